@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs that are not installed yet.
+#   scripts/deps.sh            build and test needs
+#   scripts/deps.sh --all      also the fuzzing, benchmark-comparison and screenshot tools
+set -euo pipefail
+
+packages=(
+  # build
+  g++ make cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+  nlohmann-json3-dev libcli11-dev ca-certificates libcurl4
+  # tests: fonts for rendering, independent tag readers, X server, session bus
+  fonts-dejavu-core libimage-exiftool-perl python3 python3-mutagen xvfb xauth dbus-daemon
+)
+if [[ "${1:-}" == "--all" ]]; then
+  packages+=(clang libclang-rt-14-dev libtag1-dev xdotool imagemagick)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+if [[ $(id -u) -ne 0 ]]; then sudo_cmd=(sudo); fi
+apt_opts=(-o DPkg::Lock::Timeout=600 -y -q --no-install-recommends)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+"${sudo_cmd[@]}" apt-get install "${apt_opts[@]}" "${missing[@]}"

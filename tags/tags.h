@@ -1,0 +1,161 @@
+// The tag store: the tag area at the end of one MP3 track.
+//
+// Reads and writes the ID3v1 tag (the last 128 bytes) and the Lyrics3 tag in
+// front of it (version 2.00 field by field, version 1 as lyrics), and moves
+// lyrics to and from LRC files. Strings are bytes in the ANSI code page; nothing
+// here converts characters. Tag operations never throw; LRC import and export
+// throw EInOutError for file errors other than "not found" / "no name".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A list of lines (lyrics, information, image items).
+using TStrings = std::vector<std::string>;
+
+inline constexpr std::size_t kIDStringCap = 30;     // ID3v1 field values
+inline constexpr std::size_t kDescStringCap = 250;  // long title/artist/album, author
+
+// An input/output error of the LRC import or export, with the system error code.
+class EInOutError : public std::runtime_error {
+public:
+  EInOutError(const std::string& What, int ErrorCode)
+      : std::runtime_error(What), FErrorCode(ErrorCode) {}
+  int ErrorCode() const { return FErrorCode; }
+private:
+  int FErrorCode;
+};
+
+// Receives the raw lines of one imported text file and turns them into
+// code-page lines, one for one (for example UTF-8 to the ANSI code page).
+using TLinesDecoder = std::function<void(std::vector<std::string>& Lines)>;
+
+// The 7 characters of S from position P (1-based) form "[mm:ss]".
+bool IsStampAt(std::string_view S, std::size_t P);
+
+// The index (1..8) of a three-letter id in the Lyrics3 field table
+// (IND LYR INF AUT EAL EAR ETT IMG), 0 when absent. Exact comparison.
+int FieldIndex(std::string_view Id);
+
+// Splits a Lyrics3 field's text (ending at its first zero byte) into List:
+// lines end at CR (and an LF right after it); lines are cut to 501 characters,
+// trailing blanks go, control characters become blanks. The last line (after
+// the last CR) stays as it is.
+void SplitLines(std::string_view Text, TStrings& List);
+
+struct TGenreItem {
+  std::string Name;
+  uint8_t Number;
+};
+
+// An unknown Lyrics3 v2.00 field kept across a rewrite: the 8 header bytes
+// exactly as read, and the data (as many bytes as the header states).
+struct TKeptField {
+  std::string Header;
+  std::string Data;
+};
+
+class TMP3TagFile {
+public:
+  TMP3TagFile();
+  virtual ~TMP3TagFile();
+  TMP3TagFile(const TMP3TagFile&) = delete;
+  TMP3TagFile& operator=(const TMP3TagFile&) = delete;
+
+  // Properties. Setting FileName closes the file and resets the record.
+  const std::string& FileName() const { return FFileName; }
+  void SetFileName(std::string_view Name);
+  bool ID3TagValid() const { return FID3TagValid; }
+  uint8_t Lyrics3Ver() const { return FLyrics3Ver; }
+  std::string ID3Title() const;
+  void SetID3Title(std::string_view Value);
+  std::string ID3Artist() const;
+  void SetID3Artist(std::string_view Value);
+  std::string ID3Album() const;
+  void SetID3Album(std::string_view Value);
+  std::string ID3Comments() const;
+  void SetID3Comments(std::string_view Value);
+  std::string ID3Year() const;
+  void SetID3Year(std::string_view Value);
+  uint8_t ID3Genre() const;  // 255 without a tag
+  void SetID3Genre(uint8_t Value);
+  std::string ID3GenreText() const;
+  const std::string& LyricsAuthor() const { return FLyricsAuthor; }
+  void SetLyricsAuthor(std::string_view Value);
+  const std::string& LRCSearchPath() const { return FLRCSearchPath; }
+  void SetLRCSearchPath(std::string_view Value);
+
+  // What the record holds, for tools and tests.
+  int64_t TagStart() const { return FTagStart; }  // -1 while unknown
+  const std::string& ExtTitle() const { return FExtTitle; }
+  const std::string& ExtArtist() const { return FExtArtist; }
+  const std::string& ExtAlbum() const { return FExtAlbum; }
+  const std::array<uint8_t, 128>& ID3Block() const { return FID3Block; }
+  // The genre names; each item carries its number. The editor sorts it by name.
+  std::vector<TGenreItem>& Genres() { return FGenres; }
+  const std::vector<TGenreItem>& Genres() const { return FGenres; }
+
+  bool OpenFile(bool ReadOnly);
+  void CloseFile();
+  bool IsOpen() const { return FHandle >= 0; }
+
+  bool ReadID3Tag();
+  // Absent (null) lists are neither cleared nor filled.
+  bool ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images);
+
+  // LRC import/export. An empty FileName derives the name from the track.
+  bool ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
+                 const TLinesDecoder& Decode = {});
+  bool ExportLRC(std::string_view FileName, const TStrings& Lyrics, const TStrings& Info);
+
+protected:
+  void ResetTag();
+
+  // The bytes at the end of the open file, read in as few calls as possible.
+  struct TTailImage;
+  bool ReadLyrics3From(TTailImage& Image, TStrings* Lyrics, TStrings* Info, TStrings* Images);
+
+  std::string FFileName;
+  int FHandle = -1;
+  std::array<uint8_t, 128> FID3Block{};
+  bool FID3TagValid = false;
+  uint8_t FLyrics3Ver = 0;
+  int64_t FTagStart = -1;
+  std::string FLyricsAuthor;
+  std::string FExtTitle;
+  std::string FExtArtist;
+  std::string FExtAlbum;
+  std::vector<TKeptField> FKeptFields;
+  bool FRereading = false;
+  std::string FLRCSearchPath;
+  std::vector<TGenreItem> FGenres;
+
+private:
+  bool ReadVersion1(TTailImage& Image, TStrings* Lyrics);
+  bool ReadVersion2(TTailImage& Image, TStrings* Lyrics, TStrings* Info, TStrings* Images);
+  void FillGenres();
+  void BeginTag();
+  std::string FieldText(std::size_t Offset, std::size_t Width) const;
+  std::string LongField(std::size_t Offset, const std::string& Ext) const;
+  void StoreShort(std::size_t Offset, std::size_t Width, std::string_view Value);
+  void StoreLong(std::size_t Offset, std::string& Ext, std::string_view Value);
+};
+
+class TMP3TagWriteFile : public TMP3TagFile {
+public:
+  // Version: 0 keeps the file's version, 1 writes a version 1 tag, else 2.00.
+  bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
+                    uint8_t Version);
+  bool WriteID3V1Tag();
+
+private:
+  bool BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
+                     std::string& Out);
+  bool BuildVersion1(const TStrings& Lyrics, std::string& Out);
+  bool ReplaceTagArea(int64_t Start, const std::string& NewArea, const std::string& OldArea);
+};
