@@ -1,0 +1,153 @@
+#include "platform/posixfile.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+TFileIoCounters GCounters;
+std::function<bool(int)> GWriteFaultHook;
+int GWriteCallIndex = 0;
+
+// Asks the fault hook about the next write or truncate call.
+bool WriteAllowed() {
+  if (!GWriteFaultHook) return true;
+  ++GWriteCallIndex;
+  if (GWriteFaultHook(GWriteCallIndex)) return true;
+  errno = EIO;
+  return false;
+}
+
+// Largest single transfer; keeps every count within ssize_t.
+constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
+
+}  // namespace
+
+int FileOpen(const std::string& Name, bool ReadOnly) {
+  if (Name.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
+  int Flags = (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
+  int Fd;
+  do {
+    Fd = ::open(Name.c_str(), Flags);
+  } while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) return -1;
+  struct stat St;
+  bool Ok = ::fstat(Fd, &St) == 0;
+  if (!Ok || !S_ISREG(St.st_mode)) {
+    int Err = !Ok ? errno : S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
+    ::close(Fd);
+    errno = Err;
+    return -1;
+  }
+  // A file without any write permission is read-only, also for root.
+  if (!ReadOnly && (St.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+    ::close(Fd);
+    errno = EACCES;
+    return -1;
+  }
+  int Fl = ::fcntl(Fd, F_GETFL);
+  if (Fl >= 0) ::fcntl(Fd, F_SETFL, Fl & ~O_NONBLOCK);
+  return Fd;
+}
+
+int FileCreate(const std::string& Name) {
+  if (Name.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  int Fd;
+  do {
+    Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (Fd < 0 && errno == EINTR);
+  return Fd;
+}
+
+void FileClose(int Fd) {
+  if (Fd >= 0) ::close(Fd);  // no retry on EINTR: the descriptor is gone either way
+}
+
+bool FileGetSize(int Fd, int64_t& Size) {
+  struct stat St;
+  if (::fstat(Fd, &St) != 0) return false;
+  Size = static_cast<int64_t>(St.st_size);
+  return true;
+}
+
+int64_t FileReadAt(int Fd, void* Buffer, std::size_t Count, int64_t Offset) {
+  if (Offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  auto* P = static_cast<char*>(Buffer);
+  std::size_t Done = 0;
+  while (Done < Count) {
+    if (Offset > INT64_MAX - static_cast<int64_t>(Done)) break;  // past any file's end
+    std::size_t Chunk = Count - Done < kMaxChunk ? Count - Done : kMaxChunk;
+    ssize_t N = ::pread(Fd, P + Done, Chunk, static_cast<off_t>(Offset + static_cast<int64_t>(Done)));
+    ++GCounters.ReadCalls;
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (N == 0) break;  // end of file
+    GCounters.BytesRead += static_cast<uint64_t>(N);
+    Done += static_cast<std::size_t>(N);
+  }
+  return static_cast<int64_t>(Done);
+}
+
+bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset) {
+  if (Offset < 0 || static_cast<uint64_t>(Count) > static_cast<uint64_t>(INT64_MAX - Offset)) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!WriteAllowed()) return false;
+  const auto* P = static_cast<const char*>(Buffer);
+  std::size_t Done = 0;
+  while (Done < Count) {
+    std::size_t Chunk = Count - Done < kMaxChunk ? Count - Done : kMaxChunk;
+    ssize_t N = ::pwrite(Fd, P + Done, Chunk, static_cast<off_t>(Offset + static_cast<int64_t>(Done)));
+    ++GCounters.WriteCalls;
+    if (N < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (N == 0) {
+      errno = EIO;
+      return false;
+    }
+    GCounters.BytesWritten += static_cast<uint64_t>(N);
+    Done += static_cast<std::size_t>(N);
+  }
+  return true;
+}
+
+bool FileTruncate(int Fd, int64_t Size) {
+  if (Size < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  if (!WriteAllowed()) return false;
+  int R;
+  do {
+    R = ::ftruncate(Fd, static_cast<off_t>(Size));
+  } while (R != 0 && errno == EINTR);
+  return R == 0;
+}
+
+TFileIoCounters FileIoCounters() { return GCounters; }
+
+void ResetFileIoCounters() { GCounters = TFileIoCounters{}; }
+
+void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook) {
+  GWriteFaultHook = std::move(Hook);
+  GWriteCallIndex = 0;
+}

@@ -1,0 +1,50 @@
+// The file layer: plain POSIX file access with positioned reads and writes.
+//
+// Every function returns a failure result and leaves errno set; none throws.
+// Reads and writes loop over EINTR and short transfers. All offsets and sizes
+// are 64-bit, so files over 2 GB work.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Opens an existing regular file, other openers allowed (POSIX never locks).
+// ReadOnly: for reading only; else for reading and writing, which fails when
+// the file is not writable (a file without any write permission counts as
+// read-only, also for root). Folders and other non-regular files fail (EISDIR,
+// EINVAL). Returns the descriptor, or -1.
+int FileOpen(const std::string& Name, bool ReadOnly);
+
+// Creates a file for writing, replacing the contents of an existing one.
+// Returns the descriptor, or -1.
+int FileCreate(const std::string& Name);
+
+void FileClose(int Fd);
+
+// The file's length in bytes; false when it cannot be asked.
+bool FileGetSize(int Fd, int64_t& Size);
+
+// Reads up to Count bytes at Offset. Returns the number of bytes read, which
+// is less than Count only at the end of the file, or -1 on an error.
+int64_t FileReadAt(int Fd, void* Buffer, std::size_t Count, int64_t Offset);
+
+// Writes Count bytes at Offset; true when all of them were written.
+bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset);
+
+// Cuts (or extends) the file to Size bytes.
+bool FileTruncate(int Fd, int64_t Size);
+
+// ---- Test hooks.
+
+// Counts of read and write system calls and their bytes, since the last reset.
+struct TFileIoCounters {
+  uint64_t ReadCalls = 0, BytesRead = 0, WriteCalls = 0, BytesWritten = 0;
+};
+TFileIoCounters FileIoCounters();
+void ResetFileIoCounters();
+
+// Asked before each write or truncate call, numbered from 1 since the hook was
+// set; false makes that call fail with EIO.
+void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook);  // empty function clears it

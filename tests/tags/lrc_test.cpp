@@ -1,0 +1,259 @@
+// Time stamps, LRC import and export.
+#include "tagfixture.h"
+
+namespace {
+
+using namespace tagtest;
+
+TEST(IsStampAtTest, Table) {
+  struct Row {
+    const char* Name;
+    std::string S;
+    std::size_t P;
+    bool Stamp;
+  } Rows[] = {
+      {"stamp at 1", "[01:02]x", 1, true},
+      {"stamp filling the text", "[01:02]", 1, true},
+      {"99 minutes 99 seconds", "[99:99]", 1, true},
+      {"stamp later", "ab[00:00]", 3, true},
+      {"six characters left", "[01:02", 1, false},
+      {"position past the end", "[01:02]", 8, false},
+      {"position 0", "[01:02]", 0, false},
+      {"fraction", "[01:02.5]", 1, false},
+      {"letter for digit", "[0a:02]", 1, false},
+      {"one-digit minutes", "[1:02]x", 1, false},
+      {"wrong separator", "[01.02]", 1, false},
+      {"empty text", "", 1, false},
+  };
+  for (const auto& R : Rows) EXPECT_EQ(IsStampAt(R.S, R.P), R.Stamp) << R.Name;
+}
+
+struct ImportRow {
+  const char* Name;
+  std::string Content;
+  std::string Artist0, Title0;  // already set before the import
+  TStrings Lyrics, Info;
+  std::string Artist, Title;
+};
+
+class LrcImport : public TempDirTest {};
+
+TEST_F(LrcImport, LrcLines) {
+  const std::string Long(300, 'n');
+  const ImportRow Rows[] = {
+      {"tags, information, stamped and fractional lines",
+       "[ti:Song]\r\n[ar:Band]\r\nSome info\r\n[00:12]Line one\r\n[00:13.45]Line two\r\n", "", "",
+       {"[00:12]Line one", "[00:13]Line two"}, {"Some info"}, "Band", "Song"},
+      {"fractions of 1 to 3 digits are cut",
+       "[00:01.5]a\n[00:02.50]b\n[00:03.500]c\n[00:04.5000]d\n[00:05.]e\n[00:06,50]f\n[0:07.50]g", "",
+       "", {"[00:01]a", "[00:02]b", "[00:03]c"}, {}, "", ""},
+      {"every leading stamp is cut",
+       "[00:01.10][00:02.20]x\r\n[00:01][00:02.2]y\r\n[00:01]a[00:02.5]b\r\n[00:03.3]\r\n", "", "",
+       {"[00:01][00:02]x", "[00:01][00:02]y", "[00:01]a[00:02.5]b", "[00:03]"}, {}, "", ""},
+      {"artist and title already set are kept", "[ar:New]\r\n[ti:New]\r\n", "Old", "Old", {}, {},
+       "Old", "Old"},
+      {"tag without closing bracket is dropped", "[ar:New\r\n[ti:x]\r\n", "", "", {}, {}, "", "x"},
+      {"tag names in any case", "[AR:Big]\r\n[Ti:Small]tail\r\n", "", "", {}, {}, "Big", "Small"},
+      {"long artist cut to 250", "[ar:" + Long + "]", "", "", {}, {}, Long.substr(0, 250), ""},
+      {"other tags and empty lines skipped", "[offset:100]\r\n\r\n[length:3:00]\r\n[]\r\n[\r\n", "", "",
+       {}, {}, "", ""},
+      {"line ends of every kind", "a\nb\rc\r\nd\n\re", "", "", {}, {"a", "b", "c", "d", "e"}, "", ""},
+      {"last line without line end", "[00:01]x\r\n[00:02]y", "", "", {"[00:01]x", "[00:02]y"}, {}, "",
+       ""},
+      {"stamp without range check", "[99:99]x", "", "", {"[99:99]x"}, {}, "", ""},
+      {"empty file", "", "", "", {}, {}, "", ""},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string P = Make("song.lrc", R.Content);
+    TMP3TagFile T;
+    if (!R.Artist0.empty()) T.SetID3Artist(R.Artist0);
+    if (!R.Title0.empty()) T.SetID3Title(R.Title0);
+    TStrings Lyrics{"stale"}, Info{"stale"};
+    EXPECT_TRUE(T.ImportLRC(P, &Lyrics, &Info));
+    EXPECT_EQ(Lyrics, R.Lyrics);
+    EXPECT_EQ(Info, R.Info);
+    EXPECT_EQ(T.ID3Artist(), R.Artist);
+    EXPECT_EQ(T.ID3Title(), R.Title);
+  }
+}
+
+TEST_F(LrcImport, PlainTextFallbackAndBlockBoundaries) {
+  const std::string A2047(2047, 'a');
+  const std::string L5000(5000, 'l');
+  struct Row {
+    const char* Name;
+    std::string Content;
+    TStrings Lyrics;
+  } Rows[] = {
+      {"every line as it is", "a\r\n\r\n[b]\r\n[00:01]c\n\rd\r\n", {"a", "", "[b]", "[00:01]c", "", "d"}},
+      {"CR LF split across the 2048-byte boundary", A2047 + "\r\nb", {A2047, "b"}},
+      {"LF CR across the boundary is two line ends", A2047 + "\n\rb", {A2047, "", "b"}},
+      {"CR at the end of the file", A2047 + "\r", {A2047}},
+      {"line of exactly 2048 bytes", A2047 + "x", {A2047 + "x"}},
+      {"line longer than 2048 bytes", L5000 + "\r\nz", {L5000, "z"}},
+      {"empty lines at the end", "a\r\n\r\n\r\n", {"a", "", ""}},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string Txt = Make("song.TXT", R.Content);
+    TMP3TagFile T;
+    TStrings Lyrics{"stale"}, Info{"stale"};
+    EXPECT_TRUE(T.ImportLRC(PathOf("song.lrc"), &Lyrics, &Info));  // no LRC file: the TXT one
+    EXPECT_EQ(Lyrics, R.Lyrics);
+    EXPECT_TRUE(Info.empty());
+  }
+}
+
+TEST_F(LrcImport, NamesAndSearchPath) {
+  fs::create_directories(Dir / "one");
+  fs::create_directories(Dir / "two");
+  fs::create_directories(Dir / "three");
+  WriteBytes(Dir / "two" / "track.LRC", "[00:01]from two\r\n");
+  WriteBytes(Dir / "three" / "other.TXT", "plain from three\r\n");
+  WriteBytes(Dir / "beside.LRC", "[00:01]beside\r\n");
+  fs::create_directory(Dir / "folder.lrc");
+  const std::string D = Dir.string();
+  struct Row {
+    const char* Name;
+    std::string Track;     // the record's file name
+    std::string FileName;  // the name passed
+    std::string SearchPath;
+    bool Found;
+    TStrings Lyrics;
+  } Rows[] = {
+      {"derived from the track's name", D + "/beside.mp3", "", "", true, {"[00:01]beside"}},
+      {"second folder of the search path", D + "/track.mp3", "", D + "/one;" + D + "/two", true,
+       {"[00:01]from two"}},
+      {"search path folder with a trailing slash", D + "/track.mp3", "", D + "/two/", true,
+       {"[00:01]from two"}},
+      {"text file in a search path folder", "", D + "/x/other.lrc", D + "/one;" + D + "/three", true,
+       {"plain from three"}},
+      {"nothing found", D + "/none.mp3", "", D + "/one;" + D + "/two", false, {}},
+      {"no name at all", "", "", D + "/two", false, {}},
+      {"a folder is no file", "", D + "/folder.lrc", "", false, {}},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TMP3TagFile T;
+    T.SetFileName(R.Track);
+    T.SetLRCSearchPath(R.SearchPath);
+    TStrings Lyrics{"stale"}, Info{"stale"};
+    EXPECT_EQ(T.ImportLRC(R.FileName, &Lyrics, &Info), R.Found);
+    EXPECT_EQ(Lyrics, R.Lyrics);
+    EXPECT_TRUE(Info.empty());
+  }
+}
+
+TEST_F(LrcImport, DecoderGetsTheRawLines) {
+  // UTF-8 with a byte-order mark; the decoder turns it into Latin-1 bytes.
+  const std::string Content = "\xEF\xBB\xBF[ar:Caf\xC3\xA9]\r\n[00:01]\xC3\xA9t\xC3\xA9\r\nInfo \xC3\xBC";
+  auto ToLatin1 = [](std::string_view S) {
+    std::string R;
+    for (std::size_t I = 0; I < S.size(); ++I) {
+      unsigned char C = static_cast<unsigned char>(S[I]);
+      if ((C & 0xE0) == 0xC0 && I + 1 < S.size()) {
+        R += static_cast<char>(((C & 0x1F) << 6) | (static_cast<unsigned char>(S[++I]) & 0x3F));
+      } else {
+        R += static_cast<char>(C);
+      }
+    }
+    return R;
+  };
+  TStrings Seen;
+  TLinesDecoder Decode = [&](std::vector<std::string>& Lines) {
+    Seen = Lines;
+    if (!Lines.empty() && Lines[0].rfind("\xEF\xBB\xBF", 0) == 0) Lines[0].erase(0, 3);
+    for (auto& L : Lines) L = ToLatin1(L);
+  };
+  for (const char* Name : {"song.lrc", "song.TXT"}) {
+    SCOPED_TRACE(Name);
+    fs::remove(PathOf("song.lrc"));
+    std::string P = Make(Name, Content);
+    TMP3TagFile T;
+    TStrings Lyrics, Info;
+    EXPECT_TRUE(T.ImportLRC(PathOf("song.lrc"), &Lyrics, &Info, Decode));
+    EXPECT_EQ(Seen, (TStrings{"\xEF\xBB\xBF[ar:Caf\xC3\xA9]", "[00:01]\xC3\xA9t\xC3\xA9", "Info \xC3\xBC"}));
+    if (std::string(Name) == "song.lrc") {
+      EXPECT_EQ(T.ID3Artist(), "Caf\xE9");
+      EXPECT_EQ(Lyrics, TStrings{"[00:01]\xE9t\xE9"});
+      EXPECT_EQ(Info, TStrings{"Info \xFC"});
+    } else {
+      EXPECT_EQ(Lyrics, (TStrings{"[ar:Caf\xE9]", "[00:01]\xE9t\xE9", "Info \xFC"}));
+    }
+    fs::remove(P);
+  }
+}
+
+// ---- Export
+
+class LrcExport : public TempDirTest {};
+
+TEST_F(LrcExport, Table) {
+  const std::string X300(300, 'x');
+  struct Row {
+    const char* Name;
+    std::string Artist, Title;
+    TStrings Lyrics, Info;
+    std::string File;
+  } Rows[] = {
+      {"artist, title and information first", "A", "T", {"[00:01]a"}, {"[[x", "", "y"},
+       "[ar:A]\r\n[ti:T]\r\nx\r\n\r\ny\r\n[00:01]a\r\n"},
+      {"stamp moves in front of the words", "", "", {"x [00:01] y"}, {}, "[00:01]x  y\r\n"},
+      {"later stamps follow the leading ones in reverse", "", "", {"[00:01]a[00:02]b[00:03]"}, {},
+       "[00:01][00:03][00:02]ab\r\n"},
+      {"line without stamp gets [00:00]", "", "", {"plain"}, {}, "[00:00]plain\r\n"},
+      {"empty and blank lines are not written", "", "", {"", "   ", "\t"}, {}, ""},
+      {"300 characters cut to 255", "", "", {X300}, {}, "[00:00]" + X300.substr(0, 255) + "\r\n"},
+      {"stamped line cut to 255", "", "", {"[00:01]" + X300}, {},
+       "[00:01]" + X300.substr(0, 248) + "\r\n"},
+      {"information of brackets only", "", "", {}, {"[[["}, "\r\n"},
+      {"stamps only", "", "", {"[00:01][00:02]"}, {}, "[00:01][00:02]\r\n"},
+      {"blank before the first stamp", "", "", {" [00:01]x"}, {}, "[00:01] x\r\n"},
+      {"fraction is no stamp", "", "", {"[00:01.50]x"}, {}, "[00:00][00:01.50]x\r\n"},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string P = Make("out.lrc", "old contents that are longer than the new ones");
+    TMP3TagFile T;
+    if (!R.Artist.empty()) T.SetID3Artist(R.Artist);
+    if (!R.Title.empty()) T.SetID3Title(R.Title);
+    EXPECT_TRUE(T.ExportLRC(P, R.Lyrics, R.Info));
+    EXPECT_EQ(ReadBytes(P), R.File);
+  }
+}
+
+TEST_F(LrcExport, NamesAndErrors) {
+  TMP3TagFile T;
+  EXPECT_FALSE(T.ExportLRC("", {"a"}, {}));  // no name
+  T.SetFileName(PathOf("track.mp3"));
+  EXPECT_TRUE(T.ExportLRC("", {"a"}, {}));
+  EXPECT_EQ(ReadBytes(Dir / "track.LRC"), "[00:00]a\r\n");
+  fs::create_directory(Dir / "folder.lrc");
+  EXPECT_THROW(T.ExportLRC(PathOf("folder.lrc"), {"a"}, {}), EInOutError);
+  EXPECT_THROW(T.ExportLRC(PathOf("missing/x.lrc"), {"a"}, {}), EInOutError);
+  try {
+    T.ExportLRC(PathOf("missing/x.lrc"), {"a"}, {});
+  } catch (const EInOutError& E) {
+    EXPECT_EQ(E.ErrorCode(), ENOENT);
+  }
+}
+
+TEST_F(LrcExport, RoundTripThroughImport) {
+  TMP3TagFile T;
+  T.SetID3Artist("Band");
+  T.SetID3Title("Song");
+  const TStrings Lyrics{"[00:01]one", "[00:02][00:03]two"};
+  const TStrings Info{"info"};
+  std::string P = PathOf("rt.lrc");
+  ASSERT_TRUE(T.ExportLRC(P, Lyrics, Info));
+  TMP3TagFile U;
+  TStrings L2, I2;
+  ASSERT_TRUE(U.ImportLRC(P, &L2, &I2));
+  EXPECT_EQ(L2, Lyrics);
+  EXPECT_EQ(I2, Info);
+  EXPECT_EQ(U.ID3Artist(), "Band");
+  EXPECT_EQ(U.ID3Title(), "Song");
+}
+
+}  // namespace

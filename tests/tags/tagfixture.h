@@ -1,0 +1,126 @@
+// Small hand-built tag areas in temporary files.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "tags/tags.h"
+
+namespace tagtest {
+
+namespace fs = std::filesystem;
+
+inline std::string Pad(std::string_view S, std::size_t Width) {
+  std::string R(S.substr(0, Width));
+  R.resize(Width, '\0');
+  return R;
+}
+
+inline std::string Digits(std::size_t N, int Width) {
+  char Buf[32];
+  std::snprintf(Buf, sizeof Buf, "%0*zu", Width, N);
+  return Buf;
+}
+
+// A 128-byte ID3v1 tag.
+inline std::string Id3(std::string_view Title = "", std::string_view Artist = "",
+                       std::string_view Album = "", std::string_view Year = "",
+                       std::string_view Comment = "", uint8_t Genre = 0) {
+  std::string T = "TAG" + Pad(Title, 30) + Pad(Artist, 30) + Pad(Album, 30) + Pad(Year, 4) +
+                  Pad(Comment, 30);
+  T += static_cast<char>(Genre);
+  return T;
+}
+
+// One Lyrics3 v2.00 field: id, 5-digit size, data.
+inline std::string Field(std::string_view Id, std::string_view Data) {
+  return std::string(Id) + Digits(Data.size(), 5) + std::string(Data);
+}
+
+// A version 2.00 tag from its fields (without the ID3v1 tag).
+inline std::string V2(std::initializer_list<std::string> Fields) {
+  std::string T = "LYRICSBEGIN";
+  for (const auto& F : Fields) T += F;
+  return T + Digits(T.size(), 6) + "LYRICS200";
+}
+
+// A version 1 tag (without the ID3v1 tag).
+inline std::string V1(std::string_view Text) {
+  return "LYRICSBEGIN" + std::string(Text) + "LYRICSEND";
+}
+
+// Audio-like bytes that hold no marker.
+inline std::string Audio(std::size_t N) {
+  std::string A(N, '\0');
+  for (std::size_t I = 0; I < N; ++I) A[I] = static_cast<char>(0x80 + (I * 7) % 0x7F);
+  return A;
+}
+
+inline void WriteBytes(const fs::path& P, std::string_view Bytes) {
+  std::ofstream F(P, std::ios::binary | std::ios::trunc);
+  F.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+}
+
+inline std::string ReadBytes(const fs::path& P) {
+  std::ifstream F(P, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(F), {});
+}
+
+// Byte strings compared with a short report: sizes and the first difference.
+inline ::testing::AssertionResult SameBytes(const std::string& Got, const std::string& Want) {
+  if (Got == Want) return ::testing::AssertionSuccess();
+  std::size_t I = 0;
+  while (I < Got.size() && I < Want.size() && Got[I] == Want[I]) ++I;
+  auto Excerpt = [I](const std::string& S) {
+    std::string R;
+    for (std::size_t K = I; K < S.size() && K < I + 40; ++K) {
+      unsigned char C = static_cast<unsigned char>(S[K]);
+      if (C >= 32 && C < 127) {
+        R += static_cast<char>(C);
+      } else {
+        char Buf[8];
+        std::snprintf(Buf, sizeof Buf, "\\x%02X", C);
+        R += Buf;
+      }
+    }
+    return R;
+  };
+  return ::testing::AssertionFailure() << "sizes " << Got.size() << " and " << Want.size()
+                                       << ", first difference at " << I << ": got \"" << Excerpt(Got)
+                                       << "\", want \"" << Excerpt(Want) << "\"";
+}
+
+// A test with its own temporary folder.
+class TempDirTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string Templ = (fs::temp_directory_path() / "vmtags-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(Templ.data()), nullptr);
+    Dir = Templ;
+  }
+  void TearDown() override {
+    std::error_code Ec;
+    fs::permissions(Dir, fs::perms::owner_all, fs::perm_options::add, Ec);
+    fs::remove_all(Dir, Ec);
+  }
+  // Writes a file in the folder and returns its path.
+  std::string Make(const std::string& Name, std::string_view Bytes) {
+    fs::path P = Dir / Name;
+    WriteBytes(P, Bytes);
+    return P.string();
+  }
+  std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
+
+  fs::path Dir;
+};
+
+}  // namespace tagtest

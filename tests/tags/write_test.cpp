@@ -1,0 +1,380 @@
+// Writing: WriteLyrics3 and WriteID3V1Tag.
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "platform/posixfile.h"
+#include "tagfixture.h"
+
+namespace {
+
+using namespace tagtest;
+
+const std::string kZeroId3 = "TAG" + std::string(125, '\0');
+
+// Everything a load gives back.
+struct TLoaded {
+  bool Id3 = false;
+  bool L3 = false;
+  int Ver = 0;
+  int64_t Start = -1;
+  std::string Title, Artist, Album, Year, Comment, Author;
+  int Genre = 0;
+  TStrings Lyrics, Info, Images;
+  bool operator==(const TLoaded&) const = default;
+};
+
+TLoaded LoadAll(const std::string& Path) {
+  TMP3TagFile T;
+  TLoaded L;
+  T.SetFileName(Path);
+  if (!T.OpenFile(false)) return L;
+  L.Id3 = T.ReadID3Tag();
+  L.L3 = T.ReadLyrics3(&L.Lyrics, &L.Info, &L.Images);
+  T.CloseFile();
+  L.Ver = T.Lyrics3Ver();
+  L.Start = T.TagStart();
+  L.Title = T.ID3Title();
+  L.Artist = T.ID3Artist();
+  L.Album = T.ID3Album();
+  L.Year = T.ID3Year();
+  L.Comment = T.ID3Comments();
+  L.Author = T.LyricsAuthor();
+  L.Genre = T.ID3Genre();
+  return L;
+}
+
+// The editor's save: name the file, set every property, write.
+bool SaveAll(const std::string& Path, const TLoaded& L, uint8_t Version = 2) {
+  TMP3TagWriteFile T;
+  T.SetFileName(Path);
+  T.SetID3Title(L.Title);
+  T.SetID3Artist(L.Artist);
+  T.SetID3Album(L.Album);
+  T.SetID3Year(L.Year);
+  T.SetID3Comments(L.Comment);
+  T.SetID3Genre(static_cast<uint8_t>(L.Genre));
+  T.SetLyricsAuthor(L.Author);
+  bool Ok = T.WriteLyrics3(L.Lyrics, L.Info, L.Images, Version);
+  EXPECT_FALSE(T.IsOpen());
+  return Ok;
+}
+
+class WriteTest : public TempDirTest {};
+
+TEST_F(WriteTest, HiGivesThe176ByteTagArea) {
+  const std::string A = Audio(1000);
+  std::string P = Make("t.mp3", A);
+  TMP3TagWriteFile T;
+  T.SetFileName(P);
+  EXPECT_TRUE(T.WriteLyrics3({"Hi"}, {}, {}, 2));
+  const std::string Expected = std::string("LYRICSBEGIN") + "IND00002" + "10" + "LYR00004" +
+                               "Hi\r\n" + "000033" + "LYRICS200" + kZeroId3;
+  ASSERT_EQ(Expected.size(), 176u);
+  EXPECT_TRUE(SameBytes(ReadBytes(P), A + Expected));
+  EXPECT_EQ(T.Lyrics3Ver(), 0);  // still the old tag's version and start
+  EXPECT_EQ(T.TagStart(), 1000);
+}
+
+TEST_F(WriteTest, SecondSaveOfUnchangedDataGivesTheSameBytes) {
+  const std::string A = Audio(500);
+  std::string P = Make("t.mp3", A + V2({Field("LYR", "old"), Field("XYZ", "kept")}) + Id3());
+  TLoaded L;
+  L.Title = std::string(40, 't');
+  L.Artist = "Artist";
+  L.Year = "2001";
+  L.Comment = "Comment";
+  L.Genre = 17;
+  L.Author = "Author";
+  L.Lyrics = {"[00:01]one", "", "[00:02][00:03]two  x", "plain"};
+  L.Info = {"info", ""};
+  L.Images = {"a.jpg\tdesc\t[00:12]", "b.jpg\t \t[01:00]", "c.jpg\tonly", " \tno file"};
+  ASSERT_TRUE(SaveAll(P, L));
+  const std::string First = ReadBytes(P);
+  TLoaded Back = LoadAll(P);
+  EXPECT_EQ(Back.Title, L.Title);
+  EXPECT_EQ(Back.Lyrics, L.Lyrics);
+  EXPECT_EQ(Back.Images, (TStrings{"a.jpg\tdesc\t[00:12]", "b.jpg\t \t[01:00]", "c.jpg\tonly"}));
+  ASSERT_TRUE(SaveAll(P, Back));
+  EXPECT_TRUE(SameBytes(ReadBytes(P), First));
+  // The same record saving twice gives the same bytes too.
+  TMP3TagWriteFile T;
+  T.SetFileName(P);
+  T.SetID3Title("x");
+  ASSERT_TRUE(T.WriteLyrics3({"a"}, {}, {}, 2));
+  const std::string Once = ReadBytes(P);
+  ASSERT_TRUE(T.WriteLyrics3({"a"}, {}, {}, 2));
+  EXPECT_TRUE(SameBytes(ReadBytes(P), Once));
+}
+
+// Rows: what the record holds before the save, and the expected tag area.
+struct WriteRow {
+  const char* Name;
+  std::string OldArea;
+  std::function<void(TMP3TagWriteFile&)> Set;
+  TStrings Lyrics, Info, Images;
+  uint8_t Version;
+  std::string NewArea;  // the expected bytes from the tag area's start to the end
+};
+
+TEST_F(WriteTest, TagAreaTable) {
+  const std::string A40(40, 'a');
+  const std::string Id3Title10 = Id3("0123456789");
+  auto None = [](TMP3TagWriteFile&) {};
+  auto Title10 = [](TMP3TagWriteFile& T) { T.SetID3Title("0123456789"); };
+  const WriteRow Rows[] = {
+      {"title of 10 characters only: no Lyrics3 tag", "", Title10, {}, {}, {}, 2, Id3Title10},
+      {"old Lyrics3 tag removed when nothing is left", V2({Field("LYR", "x")}) + Id3(), Title10, {},
+       {}, {}, 2, Id3Title10},
+      {"artist of 40 characters", "", [&](TMP3TagWriteFile& T) { T.SetID3Artist(A40); }, {}, {}, {},
+       2, V2({Field("IND", "00"), Field("EAR", A40)}) + Id3("", A40.substr(0, 30))},
+      {"artist of 40 with title and album", "",
+       [&](TMP3TagWriteFile& T) {
+         T.SetID3Artist(A40);
+         T.SetID3Title("T");
+         T.SetID3Album("Al");
+       },
+       {}, {}, {}, 2,
+       V2({Field("IND", "00"), Field("EAL", "Al"), Field("EAR", A40), Field("ETT", "T")}) +
+           Id3("T", A40.substr(0, 30), "Al")},
+      {"stamped line", "", None, {"[00:12]word"}, {}, {}, 2,
+       V2({Field("IND", "11"), Field("LYR", "[00:12]word\r\n")}) + kZeroId3},
+      {"stamp inside a line", "", None, {"a", "b [01:02] c"}, {}, {}, 2,
+       V2({Field("IND", "11"), Field("LYR", "a\r\nb [01:02] c\r\n")}) + kZeroId3},
+      {"stamp beyond 255 characters", "", None, {std::string(250, 'x') + "[00:12]"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", std::string(250, 'x') + "[00:12]\r\n")}) + kZeroId3},
+      {"fraction is no stamp", "", None, {"[00:12.50]x"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", "[00:12.50]x\r\n")}) + kZeroId3},
+      {"empty lyrics with an author", "", [](TMP3TagWriteFile& T) { T.SetLyricsAuthor("Me"); }, {},
+       {}, {}, 2, V2({Field("IND", "00"), Field("AUT", "Me")}) + kZeroId3},
+      {"one empty lyrics line", "", None, {""}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", "\r\n")}) + kZeroId3},
+      {"information lines", "", None, {}, {"i1", "", "i2"}, {}, 2,
+       V2({Field("IND", "00"), Field("INF", "i1\r\n\r\ni2\r\n")}) + kZeroId3},
+      {"image items", "", None, {}, {},
+       {"a.jpg\t \t[00:12]", " \tblank file", "b.jpg\tdesc", "c.jpg", " d.jpg \t d \t [00:01] ",
+        "e.jpg\t\t[00:02]"},
+       2,
+       V2({Field("IND", "00"), Field("IMG", "a.jpg||||[00:12]\r\nb.jpg||desc\r\nc.jpg\r\n"
+                                            "d.jpg||d||[00:01]\r\ne.jpg||[00:02]\r\n")}) +
+           kZeroId3},
+      {"only image items with blank file names", "", None, {}, {}, {" \tdesc", "\t"}, 2,
+       V2({Field("IND", "00")}) + kZeroId3},
+      {"empty first column: the next word is the file", "", None, {}, {}, {"\tdesc"}, 2,
+       V2({Field("IND", "00"), Field("IMG", "desc\r\n")}) + kZeroId3},
+      {"unknown fields kept after the known ones",
+       V2({Field("XYZ", "junk"), Field("LYR", "old"), Field("abc", "hi"), Field("NUL", "")}) + Id3(),
+       None, {"new"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", "new\r\n"), Field("XYZ", "junk"), Field("abc", "hi")}) +
+           kZeroId3},
+      {"unknown fields alone keep a tag", V2({Field("XYZ", "junk")}) + Id3(), None, {}, {}, {}, 2,
+       V2({Field("IND", "00"), Field("XYZ", "junk")}) + kZeroId3},
+      {"version 1 replaced by version 2", V1("old") + Id3(), None, {"new"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
+      {"version 0 keeps version 1", V1("old") + Id3(), None, {"new", "x"}, {}, {}, 0,
+       V1("new\r\nx\r\n") + kZeroId3},
+      {"version 0 keeps version 2", V2({Field("LYR", "old")}) + Id3(), None, {"new"}, {}, {}, 0,
+       V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
+      {"version 0 without a tag writes 2.00", "", None, {"new"}, {}, {}, 0,
+       V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
+      {"version 1 writes lyrics only", "", [](TMP3TagWriteFile& T) { T.SetLyricsAuthor("Me"); },
+       {"a"}, {"info"}, {"x.jpg"}, 1, V1("a\r\n") + kZeroId3},
+      {"version 1 with empty lyrics", V2({Field("LYR", "old")}) + Id3(), None, {}, {}, {}, 1,
+       kZeroId3},
+      {"ID3v1 tag only replaced", Id3("old"), Title10, {}, {}, {}, 2, Id3Title10},
+  };
+  const std::string A = Audio(700);
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string P = Make("t.mp3", A + R.OldArea);
+    TMP3TagWriteFile T;
+    T.SetFileName(P);
+    R.Set(T);
+    EXPECT_TRUE(T.WriteLyrics3(R.Lyrics, R.Info, R.Images, R.Version));
+    EXPECT_FALSE(T.IsOpen());
+    EXPECT_TRUE(SameBytes(ReadBytes(P), A + R.NewArea));
+  }
+}
+
+TEST_F(WriteTest, DamagedTagIsKeptInFrontAsAudio) {
+  const std::string A = Audio(300);
+  const std::string Damaged = "LYRICSBEGIN" + std::string("000008LYRICS200") + Id3();
+  std::string P = Make("t.mp3", A + Damaged);
+  TMP3TagWriteFile T;
+  T.SetFileName(P);
+  ASSERT_TRUE(T.WriteLyrics3({"x"}, {}, {}, 2));
+  EXPECT_TRUE(SameBytes(ReadBytes(P),
+            A + "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "x\r\n")}) + kZeroId3));
+}
+
+TEST_F(WriteTest, LongTitleLosesToAnotherToolsChange) {
+  const std::string T31 = std::string(30, 'a') + "b";
+  std::string P = Make("t.mp3", Audio(100));
+  TLoaded L;
+  L.Title = T31;
+  ASSERT_TRUE(SaveAll(P, L));
+  EXPECT_EQ(LoadAll(P).Title, T31);
+  std::string Bytes = ReadBytes(P);
+  Bytes.replace(Bytes.size() - 125, 30, Pad("Other", 30));  // another tool edits ID3v1 only
+  WriteBytes(P, Bytes);
+  EXPECT_EQ(LoadAll(P).Title, "Other");
+}
+
+TEST_F(WriteTest, RefusesDataItCannotStore) {
+  std::string Unknown;
+  for (int I = 0; I < 10; ++I) Unknown += Field("XY" + std::to_string(I), std::string(95000, 'k'));
+  const std::string BigOld = V2({Unknown}) + Id3();
+  ASSERT_LE(BigOld.size(), 999999u + 15 + 128);
+  struct Row {
+    const char* Name;
+    std::string OldArea;
+    TStrings Lyrics, Info, Images;
+    bool Saved;
+  } Rows[] = {
+      {"lyrics text of 99999 bytes", "", {std::string(99997, 'x')}, {}, {}, true},
+      {"lyrics text of 100000 bytes", "", {std::string(99998, 'x')}, {}, {}, false},
+      {"information text of 100000 bytes", "", {}, {std::string(50000, 'i'), std::string(49996, 'i')},
+       {}, false},
+      {"image text of 100000 bytes", "", {}, {}, std::vector<std::string>(400, std::string(248, 'm')),
+       false},
+      {"tag size over 6 digits", BigOld, {std::string(60000, 'x')}, {}, {}, false},
+      {"tag size within 6 digits", BigOld, {std::string(40000, 'x')}, {}, {}, true},
+  };
+  const std::string A = Audio(100);
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string P = Make("t.mp3", A + R.OldArea);
+    const std::string Before = ReadBytes(P);
+    ResetFileIoCounters();
+    TMP3TagWriteFile T;
+    T.SetFileName(P);
+    EXPECT_EQ(T.WriteLyrics3(R.Lyrics, R.Info, R.Images, 2), R.Saved);
+    if (!R.Saved) {
+      EXPECT_TRUE(SameBytes(ReadBytes(P), Before));
+      EXPECT_EQ(FileIoCounters().WriteCalls, 0u);
+    } else {
+      EXPECT_EQ(LoadAll(P).Lyrics, R.Lyrics.empty() ? TStrings{} : TStrings{R.Lyrics[0].substr(0, 501)});
+    }
+  }
+}
+
+// A write failure at any write or truncate call of a save leaves the file as it was.
+TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
+  const std::string A = Audio(2000);
+  struct Row {
+    const char* Name;
+    std::string OldArea;
+  } Rows[] = {
+      {"no tags", ""},
+      {"ID3v1 tag only", Id3("old")},
+      {"longer old tag", V2({Field("LYR", std::string(3000, 'o')), Field("XYZ", "kept")}) + Id3("old")},
+      {"shorter old tag", V2({Field("LYR", "o")}) + Id3("old")},
+      {"version 1 tag", V1("old") + Id3("old")},
+      {"damaged tag", "LYRICSBEGIN000008LYRICS200" + Id3("old")},
+  };
+  for (const auto& R : Rows) {
+    const std::string Path = Make("t.mp3", A + R.OldArea);
+    const std::string Before = ReadBytes(Path);
+    const TLoaded Read = LoadAll(Path);
+    // Count the save's own write and truncate calls.
+    int Calls = 0;
+    SetWriteFaultHook([&](int) { ++Calls; return true; });
+    TLoaded L = Read;
+    L.Lyrics = {"[00:01]new", "lines"};
+    L.Author = "Someone";
+    ASSERT_TRUE(SaveAll(Path, L));
+    SetWriteFaultHook({});
+    ASSERT_EQ(Calls, 2) << R.Name;  // one write, one truncate
+
+    for (int Fail = 0; Fail <= Calls; ++Fail) {  // 0: every call fails
+      SCOPED_TRACE(std::string(R.Name) + ", failing call " + std::to_string(Fail));
+      WriteBytes(Path, Before);
+      SetWriteFaultHook([Fail](int Call) { return Fail != 0 && Call != Fail; });
+      EXPECT_FALSE(SaveAll(Path, L));
+      SetWriteFaultHook({});
+      EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
+      EXPECT_EQ(LoadAll(Path), Read);
+    }
+  }
+}
+
+TEST_F(WriteTest, WriteId3V1Table) {
+  const std::string A = Audio(400);
+  const std::string L2 = V2({Field("LYR", "x")});
+  struct Row {
+    const char* Name;
+    std::string Old;
+    std::string New;
+  } Rows[] = {
+      {"no tag: appended", A, A + Id3("new")},
+      {"tag overwritten", A + Id3("old"), A + Id3("new")},
+      {"lower-case tag is audio: appended", A + "tag" + Id3().substr(3), A + "tag" + Id3().substr(3) + Id3("new")},
+      {"file shorter than 128 bytes", "abc", "abc" + Id3("new")},
+      {"empty file", "", Id3("new")},
+      {"Lyrics3 tag stays in front", A + L2 + Id3("old"), A + L2 + Id3("new")},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    std::string P = Make("t.mp3", R.Old);
+    TMP3TagWriteFile T;
+    T.SetFileName(P);
+    T.SetID3Title("new");
+    EXPECT_TRUE(T.WriteID3V1Tag());
+    EXPECT_FALSE(T.IsOpen());
+    EXPECT_TRUE(SameBytes(ReadBytes(P), R.New));
+
+    WriteBytes(P, R.Old);  // a failed write puts the old bytes back
+    for (int Fail = 1; Fail <= 2; ++Fail) {
+      SetWriteFaultHook([Fail](int Call) { return Call != Fail; });
+      EXPECT_FALSE(T.WriteID3V1Tag());
+      SetWriteFaultHook({});
+      EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old));
+    }
+  }
+}
+
+TEST_F(WriteTest, FilesThatCannotBeWritten) {
+  std::string Ro = Make("ro.mp3", Audio(300) + Id3("T"));
+  ASSERT_EQ(::chmod(Ro.c_str(), 0444), 0);
+  fs::create_directory(Dir / "folder.mp3");
+  const std::string Paths[] = {Ro, PathOf("folder.mp3"), PathOf("missing.mp3"), ""};
+  for (const auto& P : Paths) {
+    SCOPED_TRACE(P);
+    TMP3TagWriteFile T;
+    T.SetFileName(P);
+    T.SetID3Title("x");
+    EXPECT_FALSE(T.WriteLyrics3({"a"}, {}, {}, 2));
+    EXPECT_FALSE(T.WriteID3V1Tag());
+  }
+  EXPECT_TRUE(SameBytes(ReadBytes(Ro), Audio(300) + Id3("T")));
+  EXPECT_FALSE(fs::exists(PathOf("missing.mp3")));
+}
+
+TEST_F(WriteTest, TrackOver4GB) {
+  const int64_t AudioSize = (int64_t(4) << 30) + 12345;
+  std::string P = PathOf("big.mp3");
+  {
+    std::ofstream F(P, std::ios::binary);
+  }
+  fs::resize_file(P, AudioSize);
+  TLoaded L;
+  L.Title = std::string(35, 'b');
+  L.Lyrics = {"[01:02]big"};
+  ResetFileIoCounters();
+  ASSERT_TRUE(SaveAll(P, L));
+  TFileIoCounters C = FileIoCounters();
+  EXPECT_EQ(C.WriteCalls, 1u);
+  TLoaded Back = LoadAll(P);
+  EXPECT_EQ(Back.Start, AudioSize);
+  EXPECT_EQ(Back.Title, L.Title);
+  EXPECT_EQ(Back.Lyrics, L.Lyrics);
+  EXPECT_EQ(C.BytesWritten, uint64_t(fs::file_size(P) - AudioSize));
+  // A second save writes at the same place.
+  L.Lyrics = {"other"};
+  ASSERT_TRUE(SaveAll(P, L));
+  EXPECT_EQ(LoadAll(P).Start, AudioSize);
+  EXPECT_EQ(LoadAll(P).Lyrics, L.Lyrics);
+  fs::remove(P);
+}
+
+}  // namespace
