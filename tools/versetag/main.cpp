@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,10 +76,11 @@ std::vector<std::string> SplitTextLines(const std::string& Text) {
 }
 
 std::string ReadWholeFile(const std::string& Name) {
+  struct stat St {};
+  if (::stat(Name.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
+    throw Failure{"cannot read " + Quoted(Name) + ": " + SysError(EISDIR)};
   errno = 0;
   std::ifstream In(Name, std::ios::binary);
-  struct stat St {};
-  if (In && ::stat(Name.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) errno = EISDIR, In.close();
   if (!In.is_open()) throw Failure{"cannot read " + Quoted(Name) + ": " + SysError(errno)};
   std::string Data{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
   if (In.bad()) throw Failure{"cannot read " + Quoted(Name) + ": " + SysError(errno)};
@@ -174,8 +174,9 @@ std::string Out(std::string_view Field, std::string_view Ansi) {
   for (auto P = Utf8.find(Replacement); P != std::string::npos; P = Utf8.find(Replacement, P + 3))
     ++Undefined;
   if (Undefined > 0)
-    Warn(std::string(Field) + ": " + std::to_string(Undefined) + " byte(s) not defined in code page " +
-         std::to_string(AnsiCodePage()) + ", shown as U+FFFD");
+    Warn(std::string(Field) + ": " + std::to_string(Undefined) +
+         " byte(s) not defined in code page " + std::to_string(AnsiCodePage()) +
+         ", shown as U+FFFD");
   return Utf8;
 }
 
