@@ -1,0 +1,270 @@
+// Batch benchmark: reads and saves the tags of many small tagged tracks (50 KB
+// each: ID3v1 plus a ~3 KB Lyrics3 v2.00 tag) and prints microseconds per file,
+// side by side with the floor (open, three bare pread() calls at the file's end,
+// close) and, when built with TagLib, TagLib reading only the ID3v1 tag.
+//
+// Usage: bench_batch [--files N] [--runs R] [--size BYTES]
+// The page cache is warmed by one untimed pass of every method; each figure is
+// the median of R timed passes over all files.
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#ifdef VERSEMARK_HAVE_TAGLIB
+#include <taglib/fileref.h>
+#include <taglib/id3v1tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/tag.h>
+#endif
+
+#include "bench/tags/sampletag.h"
+#include "platform/posixfile.h"
+#include "tags/tags.h"
+
+namespace {
+
+using namespace sampletag;
+using Clock = std::chrono::steady_clock;
+
+std::string GDir;
+std::vector<std::string> GFiles;
+TSampleTag GTag;
+std::string GArea;
+
+void Cleanup() {
+  for (const auto& F : GFiles) ::unlink(F.c_str());
+  if (!GDir.empty()) ::rmdir(GDir.c_str());
+}
+
+void OnSignal(int Sig) {
+  Cleanup();
+  std::signal(Sig, SIG_DFL);
+  std::raise(Sig);
+}
+
+// Every method returns a value derived from what it read, so nothing is
+// optimised away and a broken read shows up as a wrong sum.
+using TMethod = std::function<uint64_t(const std::string&)>;
+
+uint64_t ReadFloor(const std::string& Path) {
+  int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0) return 0;
+  uint64_t Sum = 0;
+  off_t Size = ::lseek(Fd, 0, SEEK_END);
+  char Id3[128], Trailer[15];
+  if (Size >= 143 && ::pread(Fd, Id3, 128, Size - 128) == 128 &&
+      ::pread(Fd, Trailer, 15, Size - 143) == 15) {
+    long TagSize = std::strtol(std::string(Trailer, 6).c_str(), nullptr, 10);
+    if (TagSize > 0 && TagSize <= Size - 143) {
+      std::string Tag(static_cast<std::size_t>(TagSize), '\0');
+      if (::pread(Fd, Tag.data(), Tag.size(), Size - 143 - TagSize) == TagSize) Sum = Tag.size();
+    }
+    Sum += static_cast<unsigned char>(Id3[127]);
+  }
+  ::close(Fd);
+  return Sum;
+}
+
+TMP3TagWriteFile GRec;
+TStrings GLyrics, GInfo, GImages;
+
+// The whole tag: ID3v1 fields and every Lyrics3 field, as the editor loads it.
+uint64_t ReadVersemark(const std::string& Path) {
+  GRec.SetFileName(Path);
+  if (!GRec.OpenFile(false)) return 0;
+  uint64_t Sum = 0;
+  if (GRec.ReadID3Tag()) {
+    GRec.ReadLyrics3(&GLyrics, &GInfo, &GImages);
+    Sum = GRec.ID3Title().size() + GRec.ID3Artist().size() + GRec.ID3Album().size() +
+          GRec.ID3Year().size() + GRec.ID3Comments().size() + GRec.ID3Genre() +
+          GRec.LyricsAuthor().size() + GLyrics.size() + GInfo.size() + GImages.size();
+  }
+  GRec.CloseFile();
+  return Sum;
+}
+
+uint64_t SaveVersemark(const std::string& Path) {
+  GRec.SetFileName(Path);
+  SetProperties(GRec, GTag);
+  return GRec.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2) ? 1 : 0;
+}
+
+#ifdef VERSEMARK_HAVE_TAGLIB
+uint64_t ID3v1Sum(TagLib::Tag* T) {
+  if (!T) return 0;
+  return T->title().size() + T->artist().size() + T->album().size() + T->year() +
+         T->comment().size() + T->genre().size();
+}
+
+uint64_t ReadTagLibMpeg(const std::string& Path) {
+  TagLib::MPEG::File F(Path.c_str(), false);
+  return ID3v1Sum(F.ID3v1Tag());
+}
+
+uint64_t ReadTagLibFileRef(const std::string& Path) {
+  TagLib::FileRef F(Path.c_str(), false);
+  return F.isNull() ? 0 : ID3v1Sum(F.tag());
+}
+#endif
+
+struct TRow {
+  TRow(const char* N, TMethod M, bool Counted) : Name(N), Method(std::move(M)), ThroughFileLayer(Counted) {}
+  const char* Name;
+  TMethod Method;
+  bool ThroughFileLayer;  // its calls show in the file-layer counters
+  std::vector<double> MicrosPerFile;
+  uint64_t Sum = 0;
+  TFileIoCounters Io;  // one pass, through the file layer
+  double Median() const {
+    auto V = MicrosPerFile;
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V[V.size() / 2];
+  }
+};
+
+double TimePass(TRow& Row) {
+  uint64_t Sum = 0;
+  auto T0 = Clock::now();
+  for (const auto& F : GFiles) Sum += Row.Method(F);
+  auto T1 = Clock::now();
+  Row.Sum = Sum;
+  return std::chrono::duration<double, std::micro>(T1 - T0).count() / double(GFiles.size());
+}
+
+bool WriteFile(const std::string& Path, const std::string& Bytes) {
+  int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (Fd < 0) return false;
+  bool Ok = ::write(Fd, Bytes.data(), Bytes.size()) == static_cast<ssize_t>(Bytes.size());
+  return ::close(Fd) == 0 && Ok;
+}
+
+std::string ReadWhole(const std::string& Path) {
+  std::string S;
+  if (FILE* F = std::fopen(Path.c_str(), "rb")) {
+    char Buf[65536];
+    std::size_t N;
+    while ((N = std::fread(Buf, 1, sizeof Buf, F)) > 0) S.append(Buf, N);
+    std::fclose(F);
+  }
+  return S;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int Files = 2000, Runs = 7;
+  long FileSize = 50 * 1024;
+  for (int I = 1; I + 1 < argc; I += 2) {
+    if (!std::strcmp(argv[I], "--files")) Files = std::atoi(argv[I + 1]);
+    else if (!std::strcmp(argv[I], "--runs")) Runs = std::atoi(argv[I + 1]);
+    else if (!std::strcmp(argv[I], "--size")) FileSize = std::atol(argv[I + 1]);
+  }
+  if (argc % 2 == 0 || Files < 1 || Runs < 1) {
+    std::fprintf(stderr, "usage: %s [--files N] [--runs R] [--size BYTES]\n", argv[0]);
+    return 2;
+  }
+
+  GTag = MakeSample();
+  GArea = TagArea(GTag);
+  if (FileSize < static_cast<long>(GArea.size())) FileSize = static_cast<long>(GArea.size());
+  const char* Tmp = std::getenv("TMPDIR");
+  std::string Templ = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/versemark-batch-XXXXXX";
+  if (!::mkdtemp(Templ.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  GDir = Templ;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+
+  std::string Track = AudioBytes(static_cast<std::size_t>(FileSize) - GArea.size()) + GArea;
+  for (int I = 0; I < Files; ++I) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "/track%04d.mp3", I);
+    GFiles.push_back(GDir + Name);
+    if (!WriteFile(GFiles.back(), Track)) {
+      std::perror(GFiles.back().c_str());
+      Cleanup();
+      return 1;
+    }
+  }
+
+  std::vector<TRow> Rows;
+  Rows.emplace_back("floor: open + 3 pread + close", ReadFloor, false);
+  Rows.emplace_back("versemark: whole tag read", ReadVersemark, true);
+#ifdef VERSEMARK_HAVE_TAGLIB
+  Rows.emplace_back("TagLib MPEG::File, ID3v1 only", ReadTagLibMpeg, false);
+  Rows.emplace_back("TagLib FileRef, ID3v1 only", ReadTagLibFileRef, false);
+#endif
+  Rows.emplace_back("versemark: save (WriteLyrics3 v2)", SaveVersemark, true);
+
+  // Warm the page cache and the code, and count one pass's file-layer calls.
+  for (auto& Row : Rows) {
+    ResetFileIoCounters();
+    TimePass(Row);
+    Row.Io = FileIoCounters();
+  }
+  for (int R = 0; R < Runs; ++R)
+    for (auto& Row : Rows) Row.MicrosPerFile.push_back(TimePass(Row));
+
+  const TRow& Floor = Rows[0];
+  const TRow& Read = Rows[1];
+  std::printf("%d files of %ld bytes (tag area %zu bytes: ID3v1 + Lyrics3 v2.00 with "
+              "IND AUT EAL EAR ETT LYR INF IMG), median of %d runs, warm page cache\n\n",
+              Files, FileSize, GArea.size(), Runs);
+  std::printf("%-36s %9s %9s %9s %9s %11s %11s\n", "method", "us/file", "min", "max",
+              "x floor", "reads/file", "bytes/file");
+  for (const auto& Row : Rows) {
+    auto V = Row.MicrosPerFile;
+    std::sort(V.begin(), V.end());
+    char Reads[24] = "-", Bytes[24] = "-";
+    if (Row.ThroughFileLayer) {
+      std::snprintf(Reads, sizeof Reads, "%.1f", double(Row.Io.ReadCalls) / Files);
+      std::snprintf(Bytes, sizeof Bytes, "%.0f", double(Row.Io.BytesRead) / Files);
+    }
+    std::printf("%-36s %9.2f %9.2f %9.2f %9.2f %11s %11s\n", Row.Name, Row.Median(), V.front(),
+                V.back(), Row.Median() / Floor.Median(), Reads, Bytes);
+  }
+  const TRow& Save = Rows.back();
+  std::printf("\nsave: %.1f write calls and %.0f bytes written per file\n",
+              double(Save.Io.WriteCalls) / Files, double(Save.Io.BytesWritten) / Files);
+
+  // Sanity: every read found the whole tag, every save succeeded, and a save of
+  // unchanged values reproduced the tag area byte for byte.
+  TMP3TagFile Check;
+  TStrings L, I, M;
+  Check.SetFileName(GFiles.front());
+  Check.ReadID3Tag();
+  Check.ReadLyrics3(&L, &I, &M);
+  bool ReadOk = Check.ID3Title() == GTag.Title && Check.ID3Artist() == GTag.Artist &&
+                Check.ID3Album() == GTag.Album && Check.LyricsAuthor() == GTag.Author &&
+                L == GTag.Lyrics && I == GTag.Info && M == GTag.Images;
+  bool SaveOk = Save.Sum == static_cast<uint64_t>(Files);
+  bool SameBytes = ReadWhole(GFiles.back()) == Track;
+  std::printf("check: tag read back %s; saves %s; saved file %s the original bytes\n",
+              ReadOk ? "complete" : "WRONG", SaveOk ? "all succeeded" : "FAILED",
+              SameBytes ? "equals" : "DIFFERS FROM");
+
+  double Ratio = Read.Median() / Floor.Median();
+  std::printf("goal: whole tag within 1.5x the floor: %.2fx -> %s\n", Ratio,
+              Ratio <= 1.5 ? "met" : "MISSED");
+#ifdef VERSEMARK_HAVE_TAGLIB
+  std::printf("goal: whole tag no slower than TagLib's ID3v1 only: %.2f us vs %.2f us -> %s\n",
+              Read.Median(), Rows[2].Median(), Read.Median() <= Rows[2].Median() ? "met" : "MISSED");
+#else
+  std::printf("TagLib not found at build time: its rows are left out\n");
+#endif
+  Cleanup();
+  return ReadOk && SaveOk ? 0 : 1;
+}

@@ -1,0 +1,183 @@
+// Opening and saving a track touch only its tag area: a 100 KB track and a
+// 1 GB sparse track with the same tags cost the same bytes and the same time.
+//
+// Counters per iteration: read_calls, bytes_read, write_calls, bytes_written
+// (as counted by the file layer).
+
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "bench/tags/sampletag.h"
+#include "platform/posixfile.h"
+#include "tags/tags.h"
+
+namespace {
+
+using namespace sampletag;
+
+constexpr int64_t kSmallSize = 100 * 1024;
+constexpr int64_t kHugeSize = int64_t(1) << 30;
+
+std::string GDir, GSmall, GHuge;
+TSampleTag GTag;
+
+void Cleanup() {
+  if (!GSmall.empty()) ::unlink(GSmall.c_str());
+  if (!GHuge.empty()) ::unlink(GHuge.c_str());
+  if (!GDir.empty()) ::rmdir(GDir.c_str());
+}
+
+void OnSignal(int Sig) {
+  Cleanup();
+  std::signal(Sig, SIG_DFL);
+  std::raise(Sig);
+}
+
+// A track of Size bytes ending in the sample tag area. The huge one is sparse:
+// only the tag area is ever allocated.
+bool MakeTrack(const std::string& Path, int64_t Size, bool Sparse) {
+  std::string Area = TagArea(GTag);
+  int64_t Audio = Size - static_cast<int64_t>(Area.size());
+  int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (Fd < 0) return false;
+  bool Ok;
+  if (Sparse) {
+    Ok = ::ftruncate(Fd, Audio) == 0;
+  } else {
+    std::string A = AudioBytes(static_cast<std::size_t>(Audio));
+    Ok = ::pwrite(Fd, A.data(), A.size(), 0) == static_cast<ssize_t>(A.size());
+  }
+  Ok = Ok && ::pwrite(Fd, Area.data(), Area.size(), Audio) == static_cast<ssize_t>(Area.size());
+  ::close(Fd);
+  return Ok;
+}
+
+void SetIoCounters(benchmark::State& State, const TFileIoCounters& C) {
+  using benchmark::Counter;
+  State.counters["read_calls"] = Counter(double(C.ReadCalls), Counter::kAvgIterations);
+  State.counters["bytes_read"] = Counter(double(C.BytesRead), Counter::kAvgIterations);
+  State.counters["write_calls"] = Counter(double(C.WriteCalls), Counter::kAvgIterations);
+  State.counters["bytes_written"] = Counter(double(C.BytesWritten), Counter::kAvgIterations);
+}
+
+// The editor's load: name, open, ID3v1, Lyrics3 with all lists, close.
+bool OpenTrack(TMP3TagFile& Rec, const std::string& Path, TStrings& Lyrics, TStrings& Info,
+               TStrings& Images) {
+  Rec.SetFileName(Path);
+  if (!Rec.OpenFile(false)) return false;
+  bool Ok = Rec.ReadID3Tag() && Rec.ReadLyrics3(&Lyrics, &Info, &Images);
+  Rec.CloseFile();
+  return Ok;
+}
+
+// The editor's save: name, all properties, WriteLyrics3 version 2.
+bool SaveTrack(TMP3TagWriteFile& Rec, const std::string& Path) {
+  Rec.SetFileName(Path);
+  SetProperties(Rec, GTag);
+  return Rec.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2);
+}
+
+void BM_OpenTrack(benchmark::State& State, const std::string* Path) {
+  TMP3TagFile Rec;
+  TStrings Lyrics, Info, Images;
+  ResetFileIoCounters();
+  for (auto _ : State) {
+    if (!OpenTrack(Rec, *Path, Lyrics, Info, Images)) {
+      State.SkipWithError("reading the tag failed");
+      break;
+    }
+    benchmark::DoNotOptimize(Lyrics.data());
+  }
+  if (Lyrics != GTag.Lyrics || Info != GTag.Info) State.SkipWithError("tag read back wrong");
+  SetIoCounters(State, FileIoCounters());
+}
+
+void BM_SaveTrack(benchmark::State& State, const std::string* Path) {
+  TMP3TagWriteFile Rec;
+  ResetFileIoCounters();
+  for (auto _ : State) {
+    if (!SaveTrack(Rec, *Path)) {
+      State.SkipWithError("WriteLyrics3 failed");
+      break;
+    }
+  }
+  SetIoCounters(State, FileIoCounters());
+}
+
+int64_t AllocatedBytes(const std::string& Path, int64_t* Size) {
+  struct stat St{};
+  if (::stat(Path.c_str(), &St) != 0) return -1;
+  if (Size) *Size = St.st_size;
+  return int64_t(St.st_blocks) * 512;
+}
+
+// One open and one save of each track, counted, before the timed runs.
+void PrintCounts() {
+  TMP3TagWriteFile Rec;
+  TStrings L, I, M;
+  std::printf("%-14s %12s %10s %12s | %11s %13s %11s\n", "track", "file bytes", "open reads",
+              "open bytes", "save writes", "save written", "save reads");
+  for (const auto* P : {&GSmall, &GHuge}) {
+    int64_t Size = 0;
+    AllocatedBytes(*P, &Size);
+    ResetFileIoCounters();
+    bool ROk = OpenTrack(Rec, *P, L, I, M);
+    TFileIoCounters R = FileIoCounters();
+    ResetFileIoCounters();
+    bool WOk = SaveTrack(Rec, *P);
+    TFileIoCounters W = FileIoCounters();
+    std::printf("%-14s %12lld %10llu %12llu | %11llu %13llu %11llu%s\n",
+                P == &GSmall ? "100 KB" : "1 GB (sparse)", (long long)Size,
+                (unsigned long long)R.ReadCalls, (unsigned long long)R.BytesRead,
+                (unsigned long long)W.WriteCalls, (unsigned long long)W.BytesWritten,
+                (unsigned long long)W.BytesRead, ROk && WOk ? "" : "  (FAILED)");
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GTag = MakeSample();
+  const char* Tmp = std::getenv("TMPDIR");
+  std::string Templ = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/versemark-bench-XXXXXX";
+  if (!::mkdtemp(Templ.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  GDir = Templ;
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
+  GSmall = GDir + "/small.mp3";
+  GHuge = GDir + "/huge.mp3";
+  if (!MakeTrack(GSmall, kSmallSize, false) || !MakeTrack(GHuge, kHugeSize, true)) {
+    std::perror("creating the tracks");
+    Cleanup();
+    return 1;
+  }
+
+  benchmark::Initialize(&argc, argv);
+  PrintCounts();
+  for (auto [Name, Path] : {std::pair{"open/100KB", &GSmall}, std::pair{"open/1GB_sparse", &GHuge}})
+    benchmark::RegisterBenchmark(Name, BM_OpenTrack, Path)->MinTime(0.2)->Repetitions(5)
+        ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  for (auto [Name, Path] : {std::pair{"save/100KB", &GSmall}, std::pair{"save/1GB_sparse", &GHuge}})
+    benchmark::RegisterBenchmark(Name, BM_SaveTrack, Path)->MinTime(0.2)->Repetitions(5)
+        ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  int64_t Size = 0;
+  int64_t Alloc = AllocatedBytes(GHuge, &Size);
+  std::printf("1 GB track after the saves: %lld bytes long, %lld bytes allocated on disk\n",
+              (long long)Size, (long long)Alloc);
+  Cleanup();
+  return 0;
+}

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the tag store fuzz targets.
+
+corpus_read/: whole small track files (a few audio bytes and a tag area):
+valid version 2.00 and version 1 tags, ID3v1 only, and damaged tag areas.
+corpus_lrc/: LRC and text files: tags, stamps with fractions, CR LF / LF / CR
+line ends, UTF-8 with and without byte-order mark, long lines.
+
+Run from anywhere; files are (re)written beside this script. Files named
+regress-* in the corpora are crash reproducers and are left alone.
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+AUDIO = bytes((i * 37 + 11) % 251 for i in range(200)).replace(b"L", b"x").replace(b"T", b"x")
+
+
+def id3(title=b"", artist=b"", album=b"", year=b"", comment=b"", genre=0, marker=b"TAG"):
+    def fld(v, w):
+        return v[:w] + b"\0" * (w - len(v[:w]))
+    return marker + fld(title, 30) + fld(artist, 30) + fld(album, 30) + fld(year, 4) + fld(comment, 30) + bytes([genre])
+
+
+def field(fid, data, size=None):
+    return fid + (b"%05d" % len(data) if size is None else size) + data
+
+
+def v2(fields, size=None, begin=b"LYRICSBEGIN", end=b"LYRICS200"):
+    body = begin + b"".join(fields)
+    return body + (b"%06d" % len(body) if size is None else size) + end
+
+
+def v1(lyrics, end=b"LYRICSEND"):
+    return b"LYRICSBEGIN" + lyrics + end
+
+
+LONG_TITLE = b"A Rather Long Song Title That Keeps Going"
+LONG_ARTIST = b"The Extraordinarily Long Named Band"
+FULL_ID3 = id3(LONG_TITLE, LONG_ARTIST, b"Album", b"1999", b"comment", 17)
+
+READ = {
+    # The 176-byte example: lyrics "Hi" only.
+    "v2_hi": v2([field(b"IND", b"10"), field(b"LYR", b"Hi\r\n")]) + id3(),
+    "v2_full": AUDIO + v2([
+        field(b"IND", b"11"), field(b"AUT", b"J. Lyricist"),
+        field(b"EAL", b"Collected Recordings From The Basement"),
+        field(b"EAR", LONG_ARTIST), field(b"ETT", LONG_TITLE),
+        field(b"LYR", b"[00:01]First line\r\n[00:05][00:09]Second line\r\n\r\nAfter a gap\r\n"),
+        field(b"INF", b"Recorded live\r\n  \t\r\nMixed by us\r\n"),
+        field(b"IMG", b"cover.jpg||Front cover||[00:00]\r\nband.jpg||The band\r\nback.jpg\r\n"
+                      b"nodesc.jpg||||[00:30]\r\n||only a description\r\n"),
+    ]) + FULL_ID3,
+    "v2_kept_unknown": AUDIO + v2([field(b"IND", b"00"), field(b"XYZ", b"kept data"),
+                                   field(b"AUT", b"author"), field(b"QQQ", b"")]) + id3(b"t"),
+    "v2_lowercase_ids": AUDIO + v2([field(b"ind", b"10"), field(b"lyr", b"lower\r\ncase")],
+                                   begin=b"lyricsbegin") + id3(b"t"),
+    "v2_lowercase_end": AUDIO + v2([field(b"LYR", b"x")], end=b"lyrics200") + id3(),
+    "v2_size_8": AUDIO + v2([field(b"LYR", b"x")], size=b"000008") + id3(),
+    "v2_size_too_big": AUDIO + v2([field(b"LYR", b"x")], size=b"999999") + id3(),
+    "v2_size_not_number": AUDIO + v2([field(b"LYR", b"x")], size=b"12a4zz") + id3(),
+    "v2_no_begin": AUDIO + v2([field(b"LYR", b"abc")], begin=b"LYRICSBEGIX") + id3(),
+    "v2_field_size_not_number": AUDIO + v2([field(b"LYR", b"abcdefgh", size=b"x0012"),
+                                            field(b"INF", b"info")]) + id3(),
+    "v2_zero_size_fields": AUDIO + v2([field(b"LYR", b""), field(b"INF", b"i"), field(b"AUT", b"")]) + id3(),
+    "v2_field_claims_99999": AUDIO + v2([field(b"AUT", b"a"), b"LYR99999abc"]) + id3(),
+    "v2_long_line": v2([field(b"LYR", b"x" * 600 + b"\r\n" + b"y" * 10)]) + id3(),
+    "v2_lf_only": v2([field(b"LYR", b"a\nb\nc\r\nd\ne")]) + id3(),
+    "v2_hex_sizes": AUDIO + v2([b"XYZ$0003abc", field(b"LYR", b"x")], size=b"$00020") + id3(),
+    "v2_zero_bytes": v2([field(b"LYR", b"ab\0cd\r\nef"), field(b"AUT", b"a\0b")]) + id3(),
+    "v2_no_id3": AUDIO + v2([field(b"LYR", b"no tag after")]) + b"X" * 128,
+    "v1_tag": AUDIO + v1(b"Old style\r\nlyrics\r\n") + id3(b"Title", b"Artist"),
+    "v1_no_begin": AUDIO + b"LYRICSBEGAN text" + b"LYRICSEND" + id3(),
+    "v1_beyond_window": b"LYRICSBEGIN" + b"z" * 5100 + b"LYRICSEND" + id3(),
+    "v1_short_file": v1(b"") + id3(),
+    "id3_only": AUDIO + FULL_ID3,
+    "id3_lowercase": AUDIO + id3(b"t", marker=b"tag"),
+    "id3_blanks": AUDIO + id3(b"  word   ", b"\0", b"x" * 30, b"2024567", b"c" * 30, 255),
+    "empty": b"",
+    "short_tag": b"TAG" + b"\0" * 100,
+    "tiny_end_marker": b"LYRICS200" + b"\0" * 128,
+}
+
+LRC = {
+    "basic.lrc": b"[ti:Title]\r\n[ar:Artist]\r\n[al:Album]\r\nSome information\r\n"
+                 b"[00:01]First\r\n[00:05.25]Fraction\r\n[01:02.345][01:10.1]Two stamps\r\n"
+                 b"word [00:03] in the middle [00:04]\r\n[00:09]\r\n",
+    "lf_only.lrc": b"[AR:upper]\n[Ti:mixed\n[00:01]a\n\n[00:02]b",
+    "cr_only.lrc": b"[00:01]one\r[00:02]two\r\r[xx:yy]bad\rinfo",
+    "lf_cr.lrc": b"[00:01]one\n\r[00:02]two\n\r",
+    "utf8_bom.lrc": b"\xef\xbb\xbf[ti:Caf\xc3\xa9]\r\n[00:01]D\xc3\xa9j\xc3\xa0 vu\r\n",
+    "utf8_nobom.lrc": b"[ar:\xc3\x9cber]\n[00:01]\xe2\x82\xac uro\n",
+    "cp1252.lrc": b"[ar:Caf\xe9]\r\n[00:01]d\xe9j\xe0\r\n",
+    "long_line.lrc": b"[00:01]" + b"w" * 3000 + b"\r\n[00:02]" + b"[00:03]" * 40 + b"end\r\n",
+    "tags_no_bracket.lrc": b"[ar:No closing\r\n[ti:]\r\n[\r\n[00:00.]x\r\n[00:00.1234]y\r\n",
+    "plain.txt": b"Line one\r\n\r\n[not a tag]\r\n\tIndented\r\nlast without end",
+    "empty.lrc": b"",
+}
+
+
+def write(dirname, name, data):
+    path = os.path.join(HERE, dirname, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+for name, data in READ.items():
+    write("corpus_read", name + ".mp3", data)
+for name, data in LRC.items():
+    write("corpus_lrc", name, data)
