@@ -190,6 +190,25 @@ void DrawLine(QPainter& P, int X1, int Y1, int X2, int Y2, TColor C) {
   }
 }
 
+QRect DrawButtonFace(QPainter& P, const QRect& Client, int BevelWidth, bool IsDown, TColor* PenLeft) {
+  if (Client.width() > 0 && Client.height() > 0) {
+    FillRect(P, Client, clBtnFace);
+    FrameRect(P, Client, MakeBrush(clWindowFrame));
+    QRect R = Client;
+    ShrinkRect(R, 1);
+    if (!IsDown) {
+      Frame3D(P, R, clBtnHighlight, clBtnShadow, BevelWidth);
+    } else {
+      DrawLine(P, R.x(), WinBottom(R) - 1, R.x(), R.y(), clBtnShadow);
+      DrawLine(P, R.x(), R.y(), WinRight(R), R.y(), clBtnShadow);
+    }
+  }
+  if (PenLeft != nullptr) *PenLeft = IsDown ? clBtnShadow : clWindowFrame;
+  QRect Result = WinRect(Client.x() + 1, Client.y() + 1, WinRight(Client) - 2, WinBottom(Client) - 2);
+  if (IsDown) Result.translate(1, 1);
+  return Result;
+}
+
 // ---- Text.
 
 QString NoBidi(const QString& S) { return QChar(0x202D) + S + QChar(0x202C); }

@@ -126,6 +126,13 @@ void FrameRect(QPainter& P, const QRect& R, const QBrush& B);
 void Frame3D(QPainter& P, QRect& R, TColor TopColor, TColor BottomColor, int Width);
 // Line from (X1,Y1) up to but not including (X2,Y2), one pixel wide.
 void DrawLine(QPainter& P, int X1, int Y1, int X2, int Y2, TColor C);
+// Button face over Client: a one-pixel clWindowFrame outline filled with
+// clBtnFace; inside it, when up, a raised Frame3D of BevelWidth (highlight,
+// shadow); when down, a clBtnShadow line along the top and left. Returns the
+// face's inner rectangle (Client less 1 at the top-left and 2 at the
+// bottom-right, moved by 1,1 when down); *PenLeft gets the colour of the last
+// line drawn (clBtnShadow when down, clWindowFrame when up).
+QRect DrawButtonFace(QPainter& P, const QRect& Client, int BevelWidth, bool IsDown, TColor* PenLeft = nullptr);
 
 // ---- Text. Glyphs are drawn in the order of the string: Qt's bidi
 // reordering is switched off by a left-to-right override around the text.
