@@ -27,7 +27,7 @@ constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
 
 }  // namespace
 
-int FileOpen(const std::string& Name, bool ReadOnly) {
+int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size) {
   if (Name.empty()) {
     errno = ENOENT;
     return -1;
@@ -53,8 +53,8 @@ int FileOpen(const std::string& Name, bool ReadOnly) {
     errno = EACCES;
     return -1;
   }
-  int Fl = ::fcntl(Fd, F_GETFL);
-  if (Fl >= 0) ::fcntl(Fd, F_SETFL, Fl & ~O_NONBLOCK);
+  // O_NONBLOCK stays: it has no effect on regular files.
+  if (Size) *Size = static_cast<int64_t>(St.st_size);
   return Fd;
 }
 

@@ -14,8 +14,9 @@
 // ReadOnly: for reading only; else for reading and writing, which fails when
 // the file is not writable (a file without any write permission counts as
 // read-only, also for root). Folders and other non-regular files fail (EISDIR,
-// EINVAL). Returns the descriptor, or -1.
-int FileOpen(const std::string& Name, bool ReadOnly);
+// EINVAL). Returns the descriptor, or -1. Size, when given, receives the
+// file's length at the time it was opened.
+int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size = nullptr);
 
 // Creates a file for writing, replacing the contents of an existing one.
 // Returns the descriptor, or -1.

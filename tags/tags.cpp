@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/posixfile.h"
 #include "support/strutil.h"
@@ -41,6 +42,27 @@ std::string ListText(const TStrings& List) {
     Text += "\r\n";
   }
   return Text;
+}
+
+// Every character with a code below 32 becomes a blank. Eight bytes are
+// checked at a time; most lines hold no such character.
+void BlankControls(std::string& Line) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  char* P = Line.data();
+  std::size_t N = Line.size(), I = 0;
+  auto Word = [P](std::size_t At) {  // 8 bytes from At, at least one below 32
+    uint64_t W;
+    std::memcpy(&W, P + At, 8);
+    return ((W - kOnes * 32) & ~W & kHigh) != 0;
+  };
+  auto Fix = [P](std::size_t From, std::size_t To) {
+    for (std::size_t K = From; K < To; ++K)
+      if (static_cast<unsigned char>(P[K]) < 32) P[K] = ' ';
+  };
+  if (N < 8) return Fix(0, N);
+  for (; I + 8 <= N; I += 8)
+    if (Word(I)) Fix(I, I + 8);
+  if (I < N && Word(N - 8)) Fix(I, N);  // the rest, through the last 8 bytes
 }
 
 // An image line "file||description||stamp" to a tab-separated list item.
@@ -151,34 +173,38 @@ private:
 struct TMP3TagFile::TTailImage {
   int Fd = -1;
   int64_t FileSize = 0;
-  int64_t Start = 0;  // Buf holds [Start, Start + Buf.size())
-  std::string Buf;
+  int64_t Start = 0;  // Buf holds [Start, Start + Size)
+  std::unique_ptr<char[]> Buf;
+  std::size_t Size = 0;
 
-  int64_t End() const { return Start + static_cast<int64_t>(Buf.size()); }
+  int64_t End() const { return Start + static_cast<int64_t>(Size); }
 
   // Makes [From, To) available, clamped to the file; false on a read error.
+  // A gap between the request and the held range is read along with it.
   bool Ensure(int64_t From, int64_t To) {
     if (From < 0) From = 0;
     if (To > FileSize) To = FileSize;
     if (From >= To) return true;
-    if (Buf.empty()) {
-      std::string Part;
-      if (!Load(From, To, Part)) return false;
+    if (Size == 0) {
       Start = From;
-      Buf = std::move(Part);
-      return true;
+    } else {
+      if (From > Start) From = Start;
+      if (To < End()) To = End();
+      if (From == Start && To == End()) return true;
     }
-    if (From < Start) {  // also fills a gap up to the held range
-      std::string Part;
-      if (!Load(From, Start, Part)) return false;
-      Buf.insert(0, Part);
-      Start = From;
+    const std::size_t NewSize = static_cast<std::size_t>(To - From);
+    std::unique_ptr<char[]> NewBuf(new char[NewSize]);
+    if (Size == 0) {
+      if (!Load(NewBuf.get(), From, To)) return false;
+    } else {
+      const std::size_t Front = static_cast<std::size_t>(Start - From);
+      if (Front > 0 && !Load(NewBuf.get(), From, Start)) return false;
+      std::memcpy(NewBuf.get() + Front, Buf.get(), Size);
+      if (To > End() && !Load(NewBuf.get() + Front + Size, End(), To)) return false;
     }
-    if (To > End()) {
-      std::string Part;
-      if (!Load(End(), To, Part)) return false;
-      Buf += Part;
-    }
+    Buf = std::move(NewBuf);
+    Start = From;
+    Size = NewSize;
     return true;
   }
 
@@ -187,20 +213,39 @@ struct TMP3TagFile::TTailImage {
     if (Offset < 0 || Count <= 0 || Offset >= FileSize) return {};
     int64_t To = Count > FileSize - Offset ? FileSize : Offset + Count;
     if (!Ensure(Offset, To)) return {};
-    return std::string_view(Buf).substr(static_cast<std::size_t>(Offset - Start),
-                                        static_cast<std::size_t>(To - Offset));
+    return std::string_view(Buf.get() + (Offset - Start), static_cast<std::size_t>(To - Offset));
   }
 
-  // The held bytes of [From, To); To must be within the held range.
+  // The held bytes of [From, To); the range must be held.
   std::string Bytes(int64_t From, int64_t To) const {
-    return Buf.substr(static_cast<std::size_t>(From - Start), static_cast<std::size_t>(To - From));
+    return std::string(Buf.get() + (From - Start), static_cast<std::size_t>(To - From));
   }
 
 private:
-  bool Load(int64_t From, int64_t To, std::string& Part) {
-    Part.resize(static_cast<std::size_t>(To - From));
-    int64_t N = FileReadAt(Fd, Part.data(), Part.size(), From);
-    return N == To - From;
+  bool Load(char* Dest, int64_t From, int64_t To) {
+    return FileReadAt(Fd, Dest, static_cast<std::size_t>(To - From), From) == To - From;
+  }
+};
+
+// The caller's lists during a read. A list not filled by the read is emptied
+// when the read ends; filling reuses the strings it held before.
+struct TMP3TagFile::TReadLists {
+  TStrings* Lyrics = nullptr;
+  TStrings* Info = nullptr;
+  TStrings* Images = nullptr;
+  bool Filled[3] = {false, false, false};
+
+  void Fill(int Which, TStrings* List, std::string_view Text) {
+    SplitLines(Text, *List);
+    Filled[Which] = true;
+  }
+  ~TReadLists() {
+    TStrings* Lists[3] = {Lyrics, Info, Images};
+    for (int I = 0; I < 3; ++I) {
+      bool FilledAlias = false;  // the same list given twice and filled once
+      for (int J = 0; J < 3; ++J) FilledAlias |= Lists[J] == Lists[I] && Filled[J];
+      if (Lists[I] && !FilledAlias) Lists[I]->clear();
+    }
   }
 };
 
@@ -220,14 +265,22 @@ int FieldIndex(std::string_view Id) {
 }
 
 void SplitLines(std::string_view Text, TStrings& List) {
-  List.clear();
+  // Lines are assigned into the list's existing strings, reusing their storage.
+  std::size_t Count = 0;
+  auto Add = [&List, &Count](std::string_view Line) -> std::string& {
+    if (Count < List.size())
+      List[Count].assign(Line);
+    else
+      List.emplace_back(Line);
+    return List[Count++];
+  };
   Text = CutAtZero(Text);
   std::size_t P = 0;
   for (;;) {
     std::size_t CR = Text.find('\r', P);
     if (CR == std::string_view::npos) {
-      List.emplace_back(Text.substr(P));
-      return;
+      Add(Text.substr(P));
+      break;
     }
     std::size_t LineEnd = CR;
     if (CR - P > 500) LineEnd = P + 500;
@@ -235,14 +288,12 @@ void SplitLines(std::string_view Text, TStrings& List) {
       while (static_cast<unsigned char>(Text[LineEnd]) <= 32 && LineEnd > P) --LineEnd;
       ++LineEnd;
     }
-    std::string Line(Text.substr(P, LineEnd - P));
-    for (char& C : Line)
-      if (static_cast<unsigned char>(C) < 32) C = ' ';
-    List.push_back(std::move(Line));
+    BlankControls(Add(Text.substr(P, LineEnd - P)));
     P = CR + 1;
     if (P < Text.size() && Text[P] == '\n') ++P;
-    if (P >= Text.size()) return;
+    if (P >= Text.size()) break;
   }
+  List.resize(Count);
 }
 
 // ---- TMP3TagFile: record, properties, ID3v1.
@@ -261,6 +312,7 @@ TMP3TagFile::~TMP3TagFile() {
 
 void TMP3TagFile::ResetTag() {
   FHandle = -1;
+  FTail.reset();
   FID3Block.fill(0);
   FID3TagValid = false;
   FFileName.clear();
@@ -307,8 +359,13 @@ void TMP3TagFile::SetFileName(std::string_view Name) {
 bool TMP3TagFile::OpenFile(bool ReadOnly) {
   CloseFile();
   if (FFileName.empty()) return false;
-  FHandle = ::FileOpen(FFileName, ReadOnly);
-  return FHandle >= 0;
+  int64_t Size = 0;
+  FHandle = ::FileOpen(FFileName, ReadOnly, &Size);
+  if (FHandle < 0) return false;
+  FTail = std::make_unique<TTailImage>();
+  FTail->Fd = FHandle;
+  FTail->FileSize = Size;
+  return true;
 }
 
 void TMP3TagFile::CloseFile() {
@@ -316,6 +373,7 @@ void TMP3TagFile::CloseFile() {
     ::FileClose(FHandle);
     FHandle = -1;
   }
+  FTail.reset();
 }
 
 bool TMP3TagFile::ReadID3Tag() {
@@ -326,11 +384,14 @@ bool TMP3TagFile::ReadID3Tag() {
     Opened = true;
   }
   bool Result = false;
-  int64_t Size = 0;
-  if (FileGetSize(FHandle, Size) && Size >= 128) {
-    std::array<uint8_t, 128> Block{};
-    if (FileReadAt(FHandle, Block.data(), Block.size(), Size - 128) == 128) {
-      FID3Block = Block;
+  TTailImage& Image = *FTail;
+  const int64_t Size = Image.FileSize;
+  if (Size >= 128) {
+    // One read for the ID3v1 tag and the Lyrics3 size and end marker.
+    Image.Ensure(Size - 143, Size);
+    std::string_view Block = Image.Read(Size - 128, 128);
+    if (Block.size() == 128) {
+      std::memcpy(FID3Block.data(), Block.data(), 128);
       if (std::memcmp(FID3Block.data(), "TAG", 3) == 0) {
         FID3TagValid = true;
         Result = true;
@@ -425,17 +486,13 @@ void TMP3TagFile::SetLRCSearchPath(std::string_view Value) {
 // ---- Lyrics3 reading.
 
 bool TMP3TagFile::ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images) {
-  TTailImage Image;
-  return ReadLyrics3From(Image, Lyrics, Info, Images);
-}
-
-bool TMP3TagFile::ReadLyrics3From(TTailImage& Image, TStrings* Lyrics, TStrings* Info,
-                                  TStrings* Images) {
   FLyrics3Ver = 0;
   FTagStart = -1;
+  TReadLists Lists;
   if (!FRereading) {
-    for (TStrings* L : {Lyrics, Info, Images})
-      if (L) L->clear();
+    Lists.Lyrics = Lyrics;
+    Lists.Info = Info;
+    Lists.Images = Images;
     FExtArtist.clear();
     FExtAlbum.clear();
     FExtTitle.clear();
@@ -447,32 +504,28 @@ bool TMP3TagFile::ReadLyrics3From(TTailImage& Image, TStrings* Lyrics, TStrings*
     Opened = true;
   }
   bool Result = false;
-  int64_t FileSize = 0;
-  if (FileGetSize(FHandle, FileSize)) {
-    Image.Fd = FHandle;
-    Image.FileSize = FileSize;
-    if (FileSize >= 137) {
-      // One read for the size field and the end marker.
-      Image.Ensure(FileSize - 143, FileSize - 128);
-      std::string_view Marker = Image.Read(FileSize - 137, 9);
-      if (Marker == kEnd1)
-        Result = ReadVersion1(Image, Lyrics);
-      else if (Marker == kEnd200)
-        Result = ReadVersion2(Image, Lyrics, Info, Images);
-    }
-    if (FTagStart == -1) {
-      if (FileSize < 128)
-        FTagStart = FileSize;
-      else
-        FTagStart = Image.Read(FileSize - 128, 3) == "TAG" ? FileSize - 128 : FileSize;
-    }
+  TTailImage& Image = *FTail;
+  const int64_t FileSize = Image.FileSize;
+  if (FileSize >= 137) {
+    // The size field and the end marker, unless ReadID3Tag holds them already.
+    Image.Ensure(FileSize - 143, FileSize - 128);
+    std::string_view Marker = Image.Read(FileSize - 137, 9);
+    if (Marker == kEnd1)
+      Result = ReadVersion1(Image, Lists);
+    else if (Marker == kEnd200)
+      Result = ReadVersion2(Image, Lists);
+  }
+  if (FTagStart == -1) {
+    if (FileSize < 128)
+      FTagStart = FileSize;
+    else
+      FTagStart = Image.Read(FileSize - 128, 3) == "TAG" ? FileSize - 128 : FileSize;
   }
   if (Opened) CloseFile();
   return Result;
 }
 
-bool TMP3TagFile::ReadVersion2(TTailImage& Image, TStrings* Lyrics, TStrings* Info,
-                               TStrings* Images) {
+bool TMP3TagFile::ReadVersion2(TTailImage& Image, TReadLists& Lists) {
   FLyrics3Ver = 2;
   const int64_t FileSize = Image.FileSize;
   if (FileSize < 143) return false;
@@ -516,10 +569,10 @@ bool TMP3TagFile::ReadVersion2(TTailImage& Image, TStrings* Lyrics, TStrings* In
     std::string_view Head250 = D.substr(0, kDescStringCap);
     switch (Index) {
       case fiLYR:
-        if (Lyrics) SplitLines(D, *Lyrics);
+        if (Lists.Lyrics) Lists.Fill(0, Lists.Lyrics, D);
         break;
       case fiINF:
-        if (Info) SplitLines(D, *Info);
+        if (Lists.Info) Lists.Fill(1, Lists.Info, D);
         break;
       case fiAUT:
         FLyricsAuthor.assign(Head250);
@@ -540,9 +593,9 @@ bool TMP3TagFile::ReadVersion2(TTailImage& Image, TStrings* Lyrics, TStrings* In
         if (FExtTitle.size() <= 30) FExtTitle.clear();
         break;
       case fiIMG:
-        if (Images) {
-          SplitLines(D, *Images);
-          for (auto& Line : *Images) Line = ImageLineToItem(Line);
+        if (Lists.Images) {
+          Lists.Fill(2, Lists.Images, D);
+          for (auto& Line : *Lists.Images) Line = ImageLineToItem(Line);
         }
         break;
       default:  // IND and unknown ids are not used
@@ -552,7 +605,7 @@ bool TMP3TagFile::ReadVersion2(TTailImage& Image, TStrings* Lyrics, TStrings* In
   return true;
 }
 
-bool TMP3TagFile::ReadVersion1(TTailImage& Image, TStrings* Lyrics) {
+bool TMP3TagFile::ReadVersion1(TTailImage& Image, TReadLists& Lists) {
   const int64_t FileSize = Image.FileSize;
   const int64_t Avail = FileSize - 128;
   const int64_t Window = Avail < 5111 ? Avail : 5100;
@@ -567,10 +620,10 @@ bool TMP3TagFile::ReadVersion1(TTailImage& Image, TStrings* Lyrics) {
     return false;
   }
   FLyrics3Ver = 1;
-  if (Lyrics) {
+  if (Lists.Lyrics) {
     std::size_t TextEnd = static_cast<std::size_t>(Window) - 9;
     std::size_t TextStart = std::min(J + 11, TextEnd);
-    SplitLines(Block.substr(TextStart, TextEnd - TextStart), *Lyrics);
+    Lists.Fill(0, Lists.Lyrics, Block.substr(TextStart, TextEnd - TextStart));
   }
   FTagStart += static_cast<int64_t>(J);
   return true;
@@ -806,11 +859,18 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea,
   if (__builtin_add_overflow(Start, static_cast<int64_t>(NewArea.size()), &NewEnd) ||
       __builtin_add_overflow(Start, static_cast<int64_t>(OldArea.size()), &OldEnd))
     return false;
-  if (FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) && FileTruncate(FHandle, NewEnd))
-    return true;
-  if (!OldArea.empty()) FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start);
-  FileTruncate(FHandle, OldEnd);
-  return false;
+  bool Ok = FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
+            FileTruncate(FHandle, NewEnd);
+  if (!Ok) {
+    if (!OldArea.empty()) FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start);
+    FileTruncate(FHandle, OldEnd);
+  }
+  // The held bytes are stale now.
+  int64_t Size = 0;
+  FTail = std::make_unique<TTailImage>();
+  FTail->Fd = FHandle;
+  FTail->FileSize = FileGetSize(FHandle, Size) ? Size : 0;
+  return Ok;
 }
 
 bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info,
@@ -822,15 +882,15 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
   }
   FKeptFields.clear();
 
-  TTailImage Image;
   FRereading = true;
-  ReadLyrics3From(Image, nullptr, nullptr, nullptr);
+  ReadLyrics3(nullptr, nullptr, nullptr);
   FRereading = false;
 
   bool Result = false;
   std::string OldArea, NewArea;
+  TTailImage& Image = *FTail;
   // The old area is kept to be put back if the save fails.
-  if (FTagStart >= 0 && Image.Fd == FHandle && Image.Ensure(FTagStart, Image.FileSize)) {
+  if (FTagStart >= 0 && Image.Ensure(FTagStart, Image.FileSize)) {
     if (FTagStart < Image.FileSize) OldArea = Image.Bytes(FTagStart, Image.FileSize);
     if (Version == 0) Version = FLyrics3Ver;
     bool Built = Version == 1 ? BuildVersion1(Lyrics, NewArea)
@@ -852,22 +912,19 @@ bool TMP3TagWriteFile::WriteID3V1Tag() {
     if (!OpenFile(false)) return false;
     Opened = true;
   }
-  bool Result = false;
-  int64_t Size = 0;
-  if (FileGetSize(FHandle, Size)) {
-    int64_t Start = Size;
-    std::string OldArea;
-    if (Size >= 128) {
-      std::string Old(128, '\0');
-      if (FileReadAt(FHandle, Old.data(), 128, Size - 128) == 128 && Old.compare(0, 3, "TAG") == 0) {
-        Start = Size - 128;
-        OldArea = std::move(Old);
-      }
+  const int64_t Size = FTail->FileSize;
+  int64_t Start = Size;
+  std::string OldArea;
+  if (Size >= 128) {
+    std::string_view Old = FTail->Read(Size - 128, 128);
+    if (Old.size() == 128 && Old.substr(0, 3) == "TAG") {
+      Start = Size - 128;
+      OldArea.assign(Old);
     }
-    std::memcpy(FID3Block.data(), "TAG", 3);
-    std::string NewArea(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());
-    Result = ReplaceTagArea(Start, NewArea, OldArea);
   }
+  std::memcpy(FID3Block.data(), "TAG", 3);
+  std::string NewArea(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());
+  bool Result = ReplaceTagArea(Start, NewArea, OldArea);
   if (Opened) CloseFile();
   return Result;
 }

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -117,8 +118,11 @@ protected:
   void ResetTag();
 
   // The bytes at the end of the open file, read in as few calls as possible.
+  // One snapshot per open: the file's size is taken when it is opened, and
+  // bytes read by ReadID3Tag serve ReadLyrics3 while the file stays open.
   struct TTailImage;
-  bool ReadLyrics3From(TTailImage& Image, TStrings* Lyrics, TStrings* Info, TStrings* Images);
+  struct TReadLists;
+  std::unique_ptr<TTailImage> FTail;  // set while a file is open
 
   std::string FFileName;
   int FHandle = -1;
@@ -136,8 +140,8 @@ protected:
   std::vector<TGenreItem> FGenres;
 
 private:
-  bool ReadVersion1(TTailImage& Image, TStrings* Lyrics);
-  bool ReadVersion2(TTailImage& Image, TStrings* Lyrics, TStrings* Info, TStrings* Images);
+  bool ReadVersion1(TTailImage& Image, TReadLists& Lists);
+  bool ReadVersion2(TTailImage& Image, TReadLists& Lists);
   void FillGenres();
   void BeginTag();
   std::string FieldText(std::size_t Offset, std::size_t Width) const;

@@ -306,6 +306,50 @@ TEST_F(Lyrics3Read, AbsentListsAreLeftAlone) {
   EXPECT_EQ(T.LyricsAuthor(), "Me");
 }
 
+TEST_F(Lyrics3Read, ListsHoldOnlyWhatTheLastReadFound) {
+  std::string Two = Make("two.mp3", Audio(50) + V2({Field("LYR", "a\r\nb"), Field("IMG", "x.jpg")}) + Id3());
+  std::string NoLyrics = Make("none.mp3", Audio(50) + V2({Field("INF", "i")}) + Id3());
+  std::string Broken = Make("broken.mp3", Audio(50) + SizedTag("LYRICSBEGINLYR99999", "000019") + Id3());
+  TMP3TagFile T;
+  TStrings Lyrics{"1", "2", "3", "4", "5"}, Info{"old"}, Images{"old", "old"};
+  T.SetFileName(Two);
+  EXPECT_TRUE(T.ReadLyrics3(&Lyrics, &Info, &Images));
+  EXPECT_EQ(Lyrics, (TStrings{"a", "b"}));
+  EXPECT_EQ(Info, TStrings{});
+  EXPECT_EQ(Images, TStrings{"x.jpg"});
+  T.SetFileName(NoLyrics);
+  EXPECT_TRUE(T.ReadLyrics3(&Lyrics, &Info, &Images));
+  EXPECT_EQ(Lyrics, TStrings{});
+  EXPECT_EQ(Info, TStrings{"i"});
+  EXPECT_EQ(Images, TStrings{});
+  T.SetFileName(Broken);
+  EXPECT_FALSE(T.ReadLyrics3(&Lyrics, &Info, &Images));
+  EXPECT_EQ(Info, TStrings{});
+  // One list given for two fields: the last field read wins, as with separate clears.
+  T.SetFileName(Two);
+  TStrings Same{"old"};
+  EXPECT_TRUE(T.ReadLyrics3(&Same, &Same, nullptr));
+  EXPECT_EQ(Same, (TStrings{"a", "b"}));
+}
+
+TEST_F(Lyrics3Read, OpenFileKeepsOneSnapshotUntilClosed) {
+  std::string P = Make("t.mp3", Audio(50) + V2({Field("LYR", "x")}) + Id3("T"));
+  TMP3TagFile T;
+  T.SetFileName(P);
+  ASSERT_TRUE(T.OpenFile(false));
+  EXPECT_TRUE(T.ReadID3Tag());
+  TStrings Lyrics;
+  EXPECT_TRUE(T.ReadLyrics3(&Lyrics, nullptr, nullptr));
+  EXPECT_TRUE(T.ReadLyrics3(&Lyrics, nullptr, nullptr));  // again, same answer
+  EXPECT_EQ(Lyrics, TStrings{"x"});
+  T.CloseFile();
+  WriteBytes(P, Audio(50) + Id3("U"));
+  EXPECT_TRUE(T.ReadID3Tag());  // a new open sees the new bytes
+  EXPECT_EQ(T.ID3Title(), "U");
+  EXPECT_FALSE(T.ReadLyrics3(&Lyrics, nullptr, nullptr));
+  EXPECT_EQ(T.TagStart(), 50);
+}
+
 TEST_F(Lyrics3Read, LongFieldsAgreeWithId3) {
   const std::string T30 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123";
   const std::string L40 = T30 + "4567890123";
@@ -373,6 +417,9 @@ TEST(SplitLinesTest, Table) {
       {"blanks and tab keep one blank", "  \t\r\n", {" "}},
       {"trailing blanks removed", "ab  \t\r\n", {"ab"}},
       {"control characters become blanks", "a\tb\x01" "c\r\n", {"a b c"}},
+      {"control character in a long line", "abcdefgh\x01ijklmnop\r\n", {"abcdefgh ijklmnop"}},
+      {"control character near a long line's end", "abcdefghij\x02k\r\n", {"abcdefghij k"}},
+      {"code 32 and above unchanged", "a\x7F\xE9\xFF bcdefgh\x1F!\r\n", {"a\x7F\xE9\xFF bcdefgh !"}},
       {"line feeds alone make one line", "a\nb\nc", {"a\nb\nc"}},
       {"line feeds before the last carriage return", "a\nb\r\nc\nd", {"a b", "c\nd"}},
       {"zero byte ends the text", std::string("a\r\nb\0c\r\n", 8), {"a", "b"}},
@@ -429,7 +476,7 @@ TEST_F(ReadCost, OpeningReadsOnlyTheTagArea) {
     EXPECT_EQ(T.ID3Title(), std::string(40, 't'));
     EXPECT_EQ(Lyrics, TStrings{std::string(501, 'l')});
     EXPECT_EQ(C.BytesRead, Area.size());
-    EXPECT_LE(C.ReadCalls, 3u);
+    EXPECT_EQ(C.ReadCalls, 2u);  // the last 143 bytes, then the Lyrics3 fields
     EXPECT_EQ(C.WriteCalls, 0u);
     fs::remove(P);
   }

@@ -333,6 +333,34 @@ TEST_F(WriteTest, WriteId3V1Table) {
   }
 }
 
+TEST_F(WriteTest, FileHeldOpenByTheCaller) {
+  const std::string A = Audio(300);
+  std::string P = Make("t.mp3", A + V2({Field("LYR", std::string(500, 'o'))}) + Id3("old"));
+  TMP3TagWriteFile T;
+  T.SetFileName(P);
+  ASSERT_TRUE(T.OpenFile(false));
+  EXPECT_TRUE(T.ReadID3Tag());
+  T.SetID3Title("new");
+  EXPECT_TRUE(T.WriteLyrics3({"a"}, {}, {}, 2));
+  EXPECT_TRUE(T.IsOpen());  // left open: the caller opened it
+  TStrings Lyrics;
+  EXPECT_TRUE(T.ReadLyrics3(&Lyrics, nullptr, nullptr));  // sees the new tag
+  EXPECT_EQ(Lyrics, TStrings{"a"});
+  EXPECT_EQ(T.TagStart(), 300);
+  EXPECT_TRUE(T.WriteID3V1Tag());
+  T.CloseFile();
+  EXPECT_TRUE(SameBytes(ReadBytes(P), A + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n")}) +
+                                           Id3("new")));
+
+  // Opened for reading only: the save fails and changes nothing.
+  const std::string Before = ReadBytes(P);
+  ASSERT_TRUE(T.OpenFile(true));
+  EXPECT_FALSE(T.WriteLyrics3({"b"}, {}, {}, 2));
+  EXPECT_FALSE(T.WriteID3V1Tag());
+  T.CloseFile();
+  EXPECT_TRUE(SameBytes(ReadBytes(P), Before));
+}
+
 TEST_F(WriteTest, FilesThatCannotBeWritten) {
   std::string Ro = Make("ro.mp3", Audio(300) + Id3("T"));
   ASSERT_EQ(::chmod(Ro.c_str(), 0444), 0);
