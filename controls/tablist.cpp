@@ -259,7 +259,8 @@ void TCustomTabLB::Layout() {
   const int Sbw = ScrollBarWidth();
   const int Left = FHebrew ? FFrameWidth : width() - Sbw - FFrameWidth;
   FScrollBar->setGeometry(Left, FFrameWidth, Sbw, std::max(height() - 2 * FFrameWidth, 0));
-  if (FRowsToDraw != OldRows && OldRows >= 0) ScrollBy(0);
+  // Also on the first layout, so items added before it are shown.
+  if (FRowsToDraw != OldRows) ScrollBy(0);
 }
 
 void TCustomTabLB::Loaded() { Layout(); }

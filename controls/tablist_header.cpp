@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -302,8 +303,11 @@ std::int32_t TTabLBHeader::SectionAt(int X) const {
 
 void TTabLBHeader::ChangeScale(int M, int D) {
   if (D == 0) return;
+  // All effective widths first: the last one depends on the others.
+  std::vector<std::int32_t> W;
+  for (int I = 0; I < FSections->Count(); ++I) W.push_back(SectionWidth(I));
   for (int I = 0; I < FSections->Count(); ++I)
-    FSections->SetWidth(I, static_cast<std::int32_t>(std::int64_t{SectionWidth(I)} * M / D));
+    FSections->SetWidth(I, static_cast<std::int32_t>(std::int64_t{W[static_cast<std::size_t>(I)]} * M / D));
   setGeometry(x() * M / D, y() * M / D, width() * M / D, height() * M / D);
 }
 
