@@ -13,6 +13,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "bench/tags/sampletag.h"
 #include "platform/posixfile.h"
@@ -163,7 +164,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  benchmark::Initialize(&argc, argv);
+  // Counters as table columns unless the caller says otherwise.
+  std::vector<char*> Args(argv, argv + argc);
+  std::string Tabular = "--benchmark_counters_tabular=true";
+  Args.insert(Args.begin() + 1, Tabular.data());
+  int ArgCount = static_cast<int>(Args.size());
+  benchmark::Initialize(&ArgCount, Args.data());
   PrintCounts();
   for (auto [Name, Path] : {std::pair{"open/100KB", &GSmall}, std::pair{"open/1GB_sparse", &GHuge}})
     benchmark::RegisterBenchmark(Name, BM_OpenTrack, Path)->MinTime(0.2)->Repetitions(5)
