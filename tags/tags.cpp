@@ -507,8 +507,9 @@ bool TMP3TagFile::ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images
   TTailImage& Image = *FTail;
   const int64_t FileSize = Image.FileSize;
   if (FileSize >= 137) {
-    // The size field and the end marker, unless ReadID3Tag holds them already.
-    Image.Ensure(FileSize - 143, FileSize - 128);
+    // The size field, the end marker and the ID3v1 tag in one read, unless
+    // ReadID3Tag holds them already.
+    Image.Ensure(FileSize - 143, FileSize);
     std::string_view Marker = Image.Read(FileSize - 137, 9);
     if (Marker == kEnd1)
       Result = ReadVersion1(Image, Lists);
@@ -861,15 +862,17 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea,
     return false;
   bool Ok = FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
             FileTruncate(FHandle, NewEnd);
+  int64_t Size = NewEnd;
   if (!Ok) {
-    if (!OldArea.empty()) FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start);
-    FileTruncate(FHandle, OldEnd);
+    bool Put = OldArea.empty() || FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start);
+    bool Restored = FileTruncate(FHandle, OldEnd) && Put;
+    Size = OldEnd;
+    if (!Restored && !FileGetSize(FHandle, Size)) Size = 0;
   }
   // The held bytes are stale now.
-  int64_t Size = 0;
   FTail = std::make_unique<TTailImage>();
   FTail->Fd = FHandle;
-  FTail->FileSize = FileGetSize(FHandle, Size) ? Size : 0;
+  FTail->FileSize = Size;
   return Ok;
 }
 
