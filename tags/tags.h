@@ -101,6 +101,8 @@ public:
   std::vector<TGenreItem>& Genres() { return FGenres; }
   const std::vector<TGenreItem>& Genres() const { return FGenres; }
 
+  // Opens FileName for reading and writing (ReadOnly: reading only). Reads
+  // until CloseFile see one snapshot of the file's end (its size when opened).
   bool OpenFile(bool ReadOnly);
   void CloseFile();
   bool IsOpen() const { return FHandle >= 0; }
