@@ -2,7 +2,9 @@
 //
 // The input becomes a whole track file. It is read as the editor loads it
 // (ID3v1, then Lyrics3 with all lists), saved back with WriteLyrics3 version 2,
-// and read again, several rounds:
+// and read again, several rounds. The first read is also compared with a
+// plain model of the reading rules, written here from the format description.
+// Then:
 //  - a refused save leaves the file as it was; a save never touches the bytes
 //    in front of the tag area and starts the new tag where the old one started;
 //  - the ID3v1 image, title, artist, album and author survive a save;
@@ -11,6 +13,7 @@
 //  - after one save everything reads back the same, and once the image items
 //    are normalised too, a further save writes the same bytes.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "support/strutil.h"
 #include "tags/tags.h"
 
 namespace {
@@ -79,6 +83,7 @@ struct TRead {
   int64_t Start = -1;
   std::array<uint8_t, 128> Block{};
   std::string Title, Artist, Album, Author;
+  std::string ExtTitle, ExtArtist, ExtAlbum;
   TStrings Lyrics, Info, Images;
 };
 
@@ -100,6 +105,9 @@ TRead Load(TMP3TagWriteFile& Rec, bool ExplicitOpen) {
   R.Artist = Rec.ID3Artist();
   R.Album = Rec.ID3Album();
   R.Author = Rec.LyricsAuthor();
+  R.ExtTitle = Rec.ExtTitle();
+  R.ExtArtist = Rec.ExtArtist();
+  R.ExtAlbum = Rec.ExtAlbum();
   if (std::getenv("VERSEMARK_FUZZ_VERBOSE"))
     std::fprintf(stderr, "read: id3 %d ver %d start %lld lyrics %zu info %zu images %zu\n",
                  R.ID3Valid, R.Ver, static_cast<long long>(R.Start), R.Lyrics.size(),
@@ -140,6 +148,151 @@ void CheckRead(const TRead& R, const std::string& File) {
       if (Line.size() > 1) FUZZ_CHECK(Line.back() != ' ');
     }
   }
+}
+
+// ---- Model of the reading rules.
+
+// Bytes up to the first zero, without codes 0..32 at either end.
+std::string FieldText(std::string_view Bytes) {
+  return TrimStr(Bytes.substr(0, std::min(Bytes.find('\0'), Bytes.size())));
+}
+
+TStrings SplitLinesModel(std::string_view Text) {
+  Text = Text.substr(0, std::min(Text.find('\0'), Text.size()));
+  TStrings List;
+  std::size_t P = 0;
+  for (;;) {
+    std::size_t Cr = Text.find('\r', P);
+    if (Cr == std::string_view::npos) {
+      List.emplace_back(Text.substr(P));
+      return List;
+    }
+    std::size_t End = Cr - P > 500 ? P + 500 : Cr;
+    if (End != P) {
+      while (End > P && static_cast<unsigned char>(Text[End]) <= 32) --End;
+      ++End;
+    }
+    std::string Line(Text.substr(P, End - P));
+    for (char& C : Line)
+      if (static_cast<unsigned char>(C) < 32) C = ' ';
+    List.push_back(Line);
+    P = Cr + 1;
+    if (P < Text.size() && Text[P] == '\n') ++P;
+    if (P >= Text.size()) return List;
+  }
+}
+
+std::string ImageItemModel(std::string Line) {
+  Line = Line.substr(0, 255);
+  std::size_t Bar = Line.find("||");
+  if (Bar == std::string::npos) return Line;
+  std::string File = Line.substr(0, Bar), Rest = Line.substr(Bar + 2), Item;
+  if (File.empty()) File = " ";
+  std::size_t Bar2 = Rest.find("||");
+  if (Bar2 != std::string::npos) {
+    std::string Desc = Rest.substr(0, Bar2);
+    Rest = Rest.substr(Bar2 + 2);
+    Item = File + "\t" + (Desc.empty() ? " " : Desc);
+  } else {
+    Item = File;
+  }
+  return (Item + "\t" + Rest).substr(0, 255);
+}
+
+TRead ReadModel(const std::string& F) {
+  TRead M;
+  const int64_t N = static_cast<int64_t>(F.size());
+  auto At = [&](int64_t Ofs, int64_t Len) {  // bytes at Ofs, fewer at the end
+    return std::string_view(F).substr(static_cast<std::size_t>(Ofs), static_cast<std::size_t>(Len));
+  };
+  M.ID3Valid = HasTag(F);
+  if (M.ID3Valid) std::memcpy(M.Block.data(), F.data() + N - 128, 128);
+  auto LongRule = [&](std::size_t Ofs, const std::string& Ext) {
+    if (!M.ID3Valid) return std::string();
+    std::string Short =
+        FieldText(std::string_view(reinterpret_cast<const char*>(M.Block.data()) + Ofs, 30));
+    if (!Ext.empty() && FieldText(std::string_view(Ext).substr(0, 30)) == Short) return Ext;
+    return Short;
+  };
+  if (N >= 137 && At(N - 137, 9) == "LYRICSEND") {
+    int64_t Avail = N - 128, Window = Avail < 5111 ? Avail : 5100;
+    if (Window > 0) {
+      M.Start = Avail - Window;
+      std::string_view Block = At(M.Start, Window);
+      std::size_t J = Block.find("LYRICSBEGIN");
+      if (J == std::string_view::npos) {
+        M.Start = N - 137;
+      } else {
+        M.Ver = 1;
+        M.Lyrics = SplitLinesModel(Block.substr(J + 11, Block.size() - 9 - (J + 11)));
+        M.Start += static_cast<int64_t>(J);
+      }
+    }
+  } else if (N >= 137 && At(N - 137, 9) == "LYRICS200") {
+    M.Ver = 2;
+    int32_t TagSize = 0;
+    if (N >= 143) {
+      M.Start = N - 143;
+      TagSize = ValueOf(At(N - 143, 6));
+    }
+    if (TagSize >= 9 && N - 143 - TagSize >= 0) {
+      M.Start = N - 143 - TagSize;
+      int64_t Pos = M.Start;
+      if (UpperStr(At(Pos, 11)) != "LYRICSBEGIN") {
+        M.Start = N - 143;
+      } else {
+        Pos += 11;
+        for (int64_t Consumed = 0; Consumed < TagSize - 11;) {
+          std::string_view Header = At(Pos, 8);
+          if (Header.size() < 8) break;
+          Pos += 8;
+          Consumed += 8;
+          std::string Id = UpperStr(Header.substr(0, 3));
+          int32_t Size = ValueOf(Header.substr(3, 5));
+          if (Size <= 0) continue;
+          std::string_view Data = At(Pos, Size);
+          if (Data.size() < static_cast<std::size_t>(Size)) break;
+          Pos += Size;
+          Consumed += Size;
+          std::string First250(Data.substr(0, 250));
+          if (Id == "LYR") M.Lyrics = SplitLinesModel(Data);
+          else if (Id == "INF") M.Info = SplitLinesModel(Data);
+          else if (Id == "AUT") M.Author = First250;
+          else if (Id == "IMG") {
+            M.Images = SplitLinesModel(Data);
+            for (auto& L : M.Images) L = ImageItemModel(L);
+          } else if (Id == "EAL" || Id == "EAR" || Id == "ETT") {
+            std::size_t Ofs = Id == "EAL" ? 63 : Id == "EAR" ? 33 : 3;
+            std::string& Ext = Id == "EAL" ? M.ExtAlbum : Id == "EAR" ? M.ExtArtist : M.ExtTitle;
+            Ext = LongRule(Ofs, First250);
+            if (Ext.size() <= 30) Ext.clear();
+          }
+        }
+      }
+    }
+  }
+  if (M.Start == -1) M.Start = N < 128 ? N : M.ID3Valid ? N - 128 : N;
+  M.Title = LongRule(3, M.ExtTitle);
+  M.Artist = LongRule(33, M.ExtArtist);
+  M.Album = LongRule(63, M.ExtAlbum);
+  return M;
+}
+
+void CheckModel(const TRead& R, const TRead& M) {
+  FUZZ_CHECK(R.ID3Valid == M.ID3Valid);
+  FUZZ_CHECK(R.Block == M.Block);
+  FUZZ_CHECK(R.Ver == M.Ver);
+  FUZZ_CHECK(R.Start == M.Start);
+  FUZZ_CHECK(R.Author == M.Author);
+  FUZZ_CHECK(R.ExtTitle == M.ExtTitle);
+  FUZZ_CHECK(R.ExtArtist == M.ExtArtist);
+  FUZZ_CHECK(R.ExtAlbum == M.ExtAlbum);
+  FUZZ_CHECK(R.Title == M.Title);
+  FUZZ_CHECK(R.Artist == M.Artist);
+  FUZZ_CHECK(R.Album == M.Album);
+  FUZZ_CHECK(R.Lyrics == M.Lyrics);
+  FUZZ_CHECK(R.Info == M.Info);
+  FUZZ_CHECK(R.Images == M.Images);
 }
 
 bool SameButLast(const TStrings& A, const TStrings& B) {
@@ -195,6 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   TMP3TagWriteFile Rec1;
   TRead R1 = Load(Rec1, true);
   CheckRead(R1, File0);
+  CheckModel(R1, ReadModel(File0));
 
   std::string File1;
   if (!Save(Rec1, R1, File0, File1)) return 0;
