@@ -6,6 +6,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QList>
 #include <QLocale>
 
 #include <algorithm>
@@ -22,19 +23,22 @@ constexpr int kShortCap = 255;
 }
 
 // A sequence with positional insert and erase in O(log n + B): blocks of at
-// most kMax elements, a Fenwick tree over the block sizes to find a position.
+// most kMax elements (QList: relocatable elements move by memmove), a
+// Fenwick tree over the block sizes to find a position.
 template <class T>
 class TBlockSeq {
+  using TBlock = QList<T>;
+
  public:
   int Size() const { return FCount; }
 
   const T& At(int I) const {
     const auto [B, Off] = Locate(I);
-    return FBlocks[B][static_cast<std::size_t>(Off)];
+    return FBlocks[B].at(Off);
   }
   T& At(int I) {
     const auto [B, Off] = Locate(I);
-    return FBlocks[B][static_cast<std::size_t>(Off)];
+    return FBlocks[B][Off];
   }
 
   void Insert(int I, T Value) {
@@ -55,14 +59,14 @@ class TBlockSeq {
       std::tie(B, Off) = Locate(I);
     }
     auto& Blk = FBlocks[B];
-    Blk.insert(Blk.begin() + Off, std::move(Value));
+    Blk.insert(Off, std::move(Value));
     ++FCount;
     AddTo(B, 1);
     if (Blk.size() >= kMax) {
-      std::vector<T> Tail;
+      TBlock Tail;
       Tail.reserve(kMax);
-      Tail.insert(Tail.end(), std::make_move_iterator(Blk.begin() + kMax / 2), std::make_move_iterator(Blk.end()));
-      Blk.erase(Blk.begin() + kMax / 2, Blk.end());
+      for (qsizetype J = kMax / 2; J < Blk.size(); ++J) Tail.push_back(std::move(Blk[J]));
+      Blk.remove(kMax / 2, Blk.size() - kMax / 2);
       FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(B) + 1, std::move(Tail));
       Rebuild();
     }
@@ -71,8 +75,8 @@ class TBlockSeq {
   T Take(int I) {
     const auto [B, Off] = Locate(I);
     auto& Blk = FBlocks[B];
-    T Value = std::move(Blk[static_cast<std::size_t>(Off)]);
-    Blk.erase(Blk.begin() + Off);
+    T Value = std::move(Blk[Off]);
+    Blk.removeAt(Off);
     --FCount;
     if (Blk.empty()) {
       FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(B));
@@ -92,13 +96,12 @@ class TBlockSeq {
   // Replaces the contents by Values, in order.
   void Fill(std::vector<T>&& Values) {
     Clear();
-    const std::size_t Per = kMax / 2;
+    const auto Per = static_cast<std::size_t>(kMax / 2);
     for (std::size_t I = 0; I < Values.size(); I += Per) {
-      std::vector<T> Blk;
+      TBlock Blk;
       Blk.reserve(kMax);
       const std::size_t End = std::min(Values.size(), I + Per);
-      Blk.insert(Blk.end(), std::make_move_iterator(Values.begin() + static_cast<std::ptrdiff_t>(I)),
-                 std::make_move_iterator(Values.begin() + static_cast<std::ptrdiff_t>(End)));
+      for (std::size_t J = I; J < End; ++J) Blk.push_back(std::move(Values[J]));
       FBlocks.push_back(std::move(Blk));
     }
     FCount = static_cast<int>(Values.size());
@@ -130,7 +133,7 @@ class TBlockSeq {
   }
 
  private:
-  static constexpr std::size_t kMax = 512;
+  static constexpr qsizetype kMax = 512;
 
   // Sizes of blocks [0, B).
   int Prefix(std::size_t B) const {
@@ -164,7 +167,7 @@ class TBlockSeq {
     return {Pos, Rest};
   }
 
-  std::vector<std::vector<T>> FBlocks;
+  std::vector<TBlock> FBlocks;
   std::vector<int> FFen{0};
   int FCount = 0;
 };
@@ -179,6 +182,13 @@ struct TKey {
   QCollatorSortKey Order;
   int OldIndex;
 };
+
+}  // namespace
+
+Q_DECLARE_TYPEINFO(TItem, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(TKey, Q_RELOCATABLE_TYPE);
+
+namespace {
 
 // Case-insensitive, locale-aware order of the key list.
 const QCollator& KeyCollator() {
@@ -241,7 +251,8 @@ struct TTabLBStrings::TImpl {
     QString K = L.SortKeyFor(L.FSortColumn, S);
     K += kTab;
     K += S;
-    QCollatorSortKey Order = KeyCollator().sortKey(K);
+    // Folded first: the C locale's sort keys would otherwise tell case apart.
+    QCollatorSortKey Order = KeyCollator().sortKey(K.toCaseFolded());
     return TKey{std::move(K), std::move(Order), OldIndex};
   }
   int KeyPosition(const TKey& K) const {

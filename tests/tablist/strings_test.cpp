@@ -142,10 +142,10 @@ TEST(TabLBStrings, SettingASortColumnSortsExistingItemsWithTheirObjects) {
   TTabLBStrings L;
   int A = 1, B = 2, C = 3;
   L.AddObject("1\tcherry", &C);
-  L.AddObject("2\tApple", &A);
-  L.AddObject("3\tbanana", &B);
+  L.AddObject("2\tapple", &A);
+  L.AddObject("3\tBanana", &B);
   L.SetSortColumn(2);
-  EXPECT_EQ(Items(L), QStringList({"2\tApple", "3\tbanana", "1\tcherry"}));  // case-insensitive
+  EXPECT_EQ(Items(L), QStringList({"2\tapple", "3\tBanana", "1\tcherry"}));  // case-insensitive
   EXPECT_EQ(L.Objects(0), &A);
   EXPECT_EQ(L.Objects(2), &C);
   EXPECT_EQ(L.SortKeyCount(), 3);
