@@ -14,6 +14,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ struct ReadCase {
   std::string Bytes;
   json Changes;  // tag_start may be negative to count from the file's end
 };
+
+// Test names and failure output show the row's name, not the object's bytes.
+void PrintTo(const ReadCase& C, std::ostream* Os) { *Os << C.Name; }
 
 const std::string T40 = "Forty characters of title, far too long!";  // 40 bytes
 const std::string Id3Plain = Id3("Title", "Artist", "Album", "1999", "Comment", 17);
