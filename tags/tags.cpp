@@ -108,6 +108,25 @@ void CutLeadingFractions(std::string& L) {
   }
 }
 
+// Keeps a track open for one operation: a closed track is opened for reading
+// and writing and closed again when the operation ends; an open one stays open.
+class TOpenScope {
+public:
+  explicit TOpenScope(TMP3TagFile& File) : FFile(File), FOpened(!File.IsOpen()) {
+    if (FOpened) FOpened = File.OpenFile(false);
+  }
+  ~TOpenScope() {
+    if (FOpened) FFile.CloseFile();
+  }
+  TOpenScope(const TOpenScope&) = delete;
+  TOpenScope& operator=(const TOpenScope&) = delete;
+  bool IsOpen() const { return FFile.IsOpen(); }
+
+private:
+  TMP3TagFile& FFile;
+  bool FOpened;
+};
+
 std::string ErrorText(const char* What, const std::string& Name, int Err) {
   return std::string(What) + " \"" + Name + "\": " + std::strerror(Err);
 }
@@ -214,6 +233,13 @@ struct TMP3TagFile::TTailImage {
     int64_t To = Count > FileSize - Offset ? FileSize : Offset + Count;
     if (!Ensure(Offset, To)) return {};
     return std::string_view(Buf.get() + (Offset - Start), static_cast<std::size_t>(To - Offset));
+  }
+
+  // Count bytes from Back bytes before the file's end. The last 143 bytes (a
+  // Lyrics3 tag's size field and end marker, and the ID3v1 tag) come in one read.
+  std::string_view ReadEnd(int64_t Back, int64_t Count) {
+    Ensure(FileSize - 143, FileSize);
+    return Read(FileSize - Back, Count);
   }
 
   // The held bytes of [From, To); the range must be held.
@@ -378,32 +404,18 @@ void TMP3TagFile::CloseFile() {
 
 bool TMP3TagFile::ReadID3Tag() {
   FID3TagValid = false;
-  bool Opened = false;
-  if (!IsOpen()) {
-    if (!OpenFile(false)) return false;
-    Opened = true;
-  }
-  bool Result = false;
+  TOpenScope Open(*this);
+  if (!Open.IsOpen()) return false;
   TTailImage& Image = *FTail;
-  const int64_t Size = Image.FileSize;
-  if (Size >= 128) {
-    // One read for the ID3v1 tag and the Lyrics3 size and end marker.
-    Image.Ensure(Size - 143, Size);
-    std::string_view Block = Image.Read(Size - 128, 128);
-    if (Block.size() == 128) {
-      std::memcpy(FID3Block.data(), Block.data(), 128);
-      if (std::memcmp(FID3Block.data(), "TAG", 3) == 0) {
-        FID3TagValid = true;
-        Result = true;
-      } else {
-        FID3Block.fill(0);
-      }
-    } else {
-      FID3Block.fill(0);
-    }
+  if (Image.FileSize < 128) return false;
+  std::string_view Block = Image.ReadEnd(128, 128);
+  if (Block.size() == 128 && Block.substr(0, 3) == "TAG") {
+    std::memcpy(FID3Block.data(), Block.data(), 128);
+    FID3TagValid = true;
+  } else {
+    FID3Block.fill(0);
   }
-  if (Opened) CloseFile();
-  return Result;
+  return FID3TagValid;
 }
 
 void TMP3TagFile::BeginTag() {
@@ -498,19 +510,13 @@ bool TMP3TagFile::ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images
     FExtTitle.clear();
     FLyricsAuthor.clear();
   }
-  bool Opened = false;
-  if (!IsOpen()) {
-    if (!OpenFile(false)) return false;
-    Opened = true;
-  }
+  TOpenScope Open(*this);
+  if (!Open.IsOpen()) return false;
   bool Result = false;
   TTailImage& Image = *FTail;
   const int64_t FileSize = Image.FileSize;
   if (FileSize >= 137) {
-    // The size field, the end marker and the ID3v1 tag in one read, unless
-    // ReadID3Tag holds them already.
-    Image.Ensure(FileSize - 143, FileSize);
-    std::string_view Marker = Image.Read(FileSize - 137, 9);
+    std::string_view Marker = Image.ReadEnd(137, 9);  // held already after ReadID3Tag
     if (Marker == kEnd1)
       Result = ReadVersion1(Image, Lists);
     else if (Marker == kEnd200)
@@ -522,7 +528,6 @@ bool TMP3TagFile::ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images
     else
       FTagStart = Image.Read(FileSize - 128, 3) == "TAG" ? FileSize - 128 : FileSize;
   }
-  if (Opened) CloseFile();
   return Result;
 }
 
@@ -878,11 +883,8 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea,
 
 bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info,
                                     const TStrings& Images, uint8_t Version) {
-  bool Opened = false;
-  if (!IsOpen()) {
-    if (!OpenFile(false)) return false;
-    Opened = true;
-  }
+  TOpenScope Open(*this);
+  if (!Open.IsOpen()) return false;
   FKeptFields.clear();
 
   FRereading = true;
@@ -904,17 +906,13 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
       Result = ReplaceTagArea(FTagStart, NewArea, OldArea);
     }
   }
-  if (Opened) CloseFile();
   FKeptFields.clear();
   return Result;
 }
 
 bool TMP3TagWriteFile::WriteID3V1Tag() {
-  bool Opened = false;
-  if (!IsOpen()) {
-    if (!OpenFile(false)) return false;
-    Opened = true;
-  }
+  TOpenScope Open(*this);
+  if (!Open.IsOpen()) return false;
   const int64_t Size = FTail->FileSize;
   int64_t Start = Size;
   std::string OldArea;
@@ -927,7 +925,5 @@ bool TMP3TagWriteFile::WriteID3V1Tag() {
   }
   std::memcpy(FID3Block.data(), "TAG", 3);
   std::string NewArea(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());
-  bool Result = ReplaceTagArea(Start, NewArea, OldArea);
-  if (Opened) CloseFile();
-  return Result;
+  return ReplaceTagArea(Start, NewArea, OldArea);
 }
