@@ -549,7 +549,8 @@ void TCustomTabLB::keyPressEvent(QKeyEvent* Event) {
   KeyDown(Key, TabLBInput::ShiftOf(Event));
   const QString Text = Event->text();
   bool CharConsumed = false;
-  if (Text.size() == 1) {
+  // Alt+character is a dialog accelerator, never a typed character.
+  if (Text.size() == 1 && !(Event->modifiers() & Qt::AltModifier)) {
     QChar C = Text[0];
     KeyPress(C);
     CharConsumed = C.isNull();

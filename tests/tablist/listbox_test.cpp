@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QtTest/QTest>
 
@@ -258,6 +259,39 @@ TEST_F(ListTest, KeyDownHandlerSeesConsumedKeysAsZero) {
   Key(Qt::Key_Home, Qt::ControlModifier);
   const std::vector<int> Want = {0, 0, Qt::Key_Insert, Qt::Key_Home};
   EXPECT_EQ(Seen, Want);
+}
+
+// Tab, Escape and Enter go on to the dialog; the list keeps the rest.
+class KeyRecorder : public QWidget {
+ public:
+  std::vector<int> Keys;
+
+ protected:
+  void keyPressEvent(QKeyEvent* E) override { Keys.push_back(E->key()); }
+};
+
+TEST(ListKeys, DialogKeysReachTheParentAndAltLettersDoNotSearch) {
+  KeyRecorder Dialog;
+  auto* Lb = new TStringsTabLB(&Dialog);
+  Lb->setGeometry(0, 0, 300, 129);
+  Lb->SetItems({"Abba", "Bea"});
+  Dialog.resize(320, 140);
+  Dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+  for (Qt::Key K : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Down, Qt::Key_End, Qt::Key_Left})
+    QTest::keyClick(Lb, K);
+  EXPECT_EQ(Dialog.Keys, std::vector<int>({Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}));
+  Lb->SetItemIndex(0);
+  QTest::keyClick(Lb, Qt::Key_B, Qt::AltModifier);
+  EXPECT_EQ(Lb->ItemIndex(), 0);
+  EXPECT_EQ(Lb->SearchKeys(), "");
+  // A handler that takes Enter keeps it from the dialog.
+  Lb->OnKeyDown = [](QObject*, int& K, TShiftState) {
+    if (K == Qt::Key_Return) K = 0;
+  };
+  Dialog.Keys.clear();
+  QTest::keyClick(Lb, Qt::Key_Return);
+  EXPECT_TRUE(Dialog.Keys.empty());
 }
 
 // Lists of more than 65535 items: item numbers near the special codes are
