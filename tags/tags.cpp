@@ -1,5 +1,7 @@
 #include "tags/tags.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -126,6 +128,41 @@ private:
   TMP3TagFile& FFile;
   bool FOpened;
 };
+
+// A name derived from another one. With Ext (given in lower case), From's
+// extension is replaced by Ext in the case of From's extension: upper case when
+// that is all upper case ("SONG.MP3" -> "SONG.LRC"), else lower case
+// ("song.mp3" -> "song.lrc"). When no regular file has the derived name, a
+// regular file in the same folder whose name matches it ignoring ASCII case
+// takes its place (the first in byte order when there are several): file
+// names on Linux are case-sensitive, while tracks and their LRC and text files
+// often differ in case ("song.mp3" beside "song.LRC"). Without a match the
+// derived name stays.
+std::string DerivedName(std::string_view From, std::string_view Ext = {}) {
+  std::string Name(From);
+  if (!Ext.empty()) {
+    const std::string Own = JustExtension(From);
+    const bool Upper = UpperStr(Own) == Own && std::any_of(Own.begin(), Own.end(), [](char C) {
+                         return C >= 'A' && C <= 'Z';
+                       });
+    Name = ForceExtension(From, Upper ? UpperStr(Ext) : std::string(Ext));
+  }
+  const std::string File = JustFilename(Name);
+  if (File.empty() || Name.find('\0') != std::string::npos || ExistFile(Name)) return Name;
+  const std::string Folder = Name.substr(0, Name.size() - File.size());
+  DIR* D = ::opendir(Folder.empty() ? "." : Folder.c_str());
+  if (!D) return Name;
+  const std::string Key = UpperStr(File);
+  std::string Best;
+  while (const dirent* Entry = ::readdir(D)) {
+    const std::string_view Found = Entry->d_name;
+    if (Found.size() == Key.size() && (Best.empty() || Found < Best) && UpperStr(Found) == Key &&
+        ExistFile(Folder + std::string(Found)))
+      Best = Found;
+  }
+  ::closedir(D);
+  return Best.empty() ? Name : Folder + Best;
+}
 
 std::string ErrorText(const char* What, const std::string& Name, int Err) {
   return std::string(What) + " \"" + Name + "\": " + std::strerror(Err);
@@ -637,13 +674,18 @@ bool TMP3TagFile::ReadVersion1(TTailImage& Image, TReadLists& Lists) {
 
 // ---- LRC import and export.
 
+std::string TMP3TagFile::DerivedLRCName() const {
+  return FFileName.empty() ? std::string() : DerivedName(FFileName, "lrc");
+}
+
 bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
                             const TLinesDecoder& Decode) {
   if (Lyrics) Lyrics->clear();
   if (Info) Info->clear();
+  // A name the caller gives is used as it is; derived names match ignoring case.
   std::string Name = ShortStr(FileName, kShortCap);
-  if (Name.empty() && !FFileName.empty()) Name = ForceExtension(FFileName, "LRC");
-  std::string Alt = Name.empty() ? std::string() : ForceExtension(Name, "TXT");
+  if (Name.empty()) Name = DerivedLRCName();
+  std::string Alt = Name.empty() ? std::string() : DerivedName(Name, "txt");
 
   bool PlainText = false;
   std::string Found;
@@ -666,13 +708,13 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
       }
       std::size_t Slash = Name.rfind('/');
       std::string Part = Slash == std::string::npos ? Name : Name.substr(Slash + 1);
-      std::string Candidate = ShortStr(AddBackSlash(Folder) + Part, kShortCap);
+      std::string Candidate = DerivedName(ShortStr(AddBackSlash(Folder) + Part, kShortCap));
       Name = Candidate;
       if (ExistFile(Candidate)) {
         Found = Candidate;
         break;
       }
-      std::string Txt = ForceExtension(Candidate, "TXT");
+      std::string Txt = DerivedName(Candidate, "txt");
       if (ExistFile(Txt)) {
         Found = Txt;
         PlainText = true;
@@ -727,7 +769,7 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
 bool TMP3TagFile::ExportLRC(std::string_view FileName, const TStrings& Lyrics,
                             const TStrings& Info) {
   std::string Name = ShortStr(FileName, kShortCap);
-  if (Name.empty() && !FFileName.empty()) Name = ForceExtension(FFileName, "LRC");
+  if (Name.empty()) Name = DerivedLRCName();
   if (Name.empty()) return false;
 
   std::string Out;

@@ -111,10 +111,18 @@ public:
   // Absent (null) lists are neither cleared nor filled.
   bool ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images);
 
-  // LRC import/export. An empty FileName derives the name from the track.
+  // LRC import/export. A FileName given is used exactly as it is; an empty
+  // one derives the name from the track (see DerivedLRCName). The text file
+  // tried when the LRC file is missing, and the names tried in the folders of
+  // LRCSearchPath, are matched in their folder ignoring case as well.
   bool ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
                  const TLinesDecoder& Decode = {});
   bool ExportLRC(std::string_view FileName, const TStrings& Lyrics, const TStrings& Info);
+  // The LRC file of the track: an existing file beside it whose name matches
+  // the track's name with ".lrc" ignoring case, else that name with the
+  // extension in the case of the track's ("song.mp3" -> "song.lrc", "SONG.MP3"
+  // -> "SONG.LRC"). Empty when the record has no file name.
+  std::string DerivedLRCName() const;
 
 protected:
   void ResetTag();

@@ -1,4 +1,9 @@
 // Time stamps, LRC import and export.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "support/strutil.h"
 #include "tagfixture.h"
 
 namespace {
@@ -145,6 +150,115 @@ TEST_F(LrcImport, NamesAndSearchPath) {
   }
 }
 
+// Names derived from the track match existing files ignoring case: the folder
+// of each row holds Files (a name ending in "/" is a folder), each file
+// holding its own name as its only line.
+struct CaseRow {
+  const char* Name;
+  std::string Track;            // in the row's folder
+  std::vector<std::string> Files;
+  std::string Given;            // the name passed, in the row's folder; empty: derived
+  std::string Want;             // the file read or written; empty: none
+};
+
+class LrcNameCase : public TempDirTest {
+protected:
+  // A fresh folder for one row, with its files.
+  fs::path RowDir(const CaseRow& R) {
+    fs::path D = Dir / std::to_string(++Rows);
+    fs::create_directories(D);
+    for (const auto& F : R.Files) {
+      if (F.back() == '/') {
+        fs::create_directories(D / F);
+      } else {
+        fs::create_directories((D / F).parent_path());
+        WriteBytes(D / F, F);
+      }
+    }
+    return D;
+  }
+  int Rows = 0;
+};
+
+TEST_F(LrcNameCase, ImportFindsTheFileInAnyCase) {
+  const CaseRow Rows[] = {
+      {"exact name", "song.mp3", {"song.lrc"}, "", "song.lrc"},
+      {"upper-case extension", "song.mp3", {"song.LRC"}, "", "song.LRC"},
+      {"mixed-case extension", "song.mp3", {"song.Lrc"}, "", "song.Lrc"},
+      {"name part in another case", "Song.mp3", {"SONG.lrc"}, "", "SONG.lrc"},
+      {"upper-case track, exact name", "SONG.MP3", {"SONG.LRC", "song.lrc"}, "", "SONG.LRC"},
+      {"exact name before other cases", "song.mp3", {"song.LRC", "song.lrc", "SONG.LRC"}, "",
+       "song.lrc"},
+      {"several matches: first in byte order", "song.mp3", {"song.Lrc", "Song.lrc", "SONG.LRC"}, "",
+       "SONG.LRC"},
+      {"only a text file", "song.mp3", {"song.txt"}, "", "song.txt"},
+      {"only an upper-case text file", "song.mp3", {"song.TXT"}, "", "song.TXT"},
+      {"LRC file in any case before the text file", "song.mp3", {"song.txt", "song.Lrc"}, "",
+       "song.Lrc"},
+      {"a matching folder is no file", "song.mp3", {"song.LRC/", "song.Txt"}, "", "song.Txt"},
+      {"no file", "song.mp3", {"other.lrc", "song.mp3.lrc", "songs.lrc"}, "", ""},
+      {"given name used exactly", "song.mp3", {"song.LRC"}, "song.lrc", ""},
+      {"text file beside a given name in any case", "song.mp3", {"Lyrics.TXT"}, "Lyrics.lrc",
+       "Lyrics.TXT"},
+      {"search path folder, upper-case name", "song.mp3", {"lyrics/SONG.LRC"}, "",
+       "lyrics/SONG.LRC"},
+      {"search path folder, text file in mixed case", "song.mp3", {"lyrics/Song.Txt"}, "",
+       "lyrics/Song.Txt"},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const fs::path D = RowDir(R);
+    TMP3TagFile T;
+    T.SetFileName((D / R.Track).string());
+    T.SetLRCSearchPath((D / "lyrics").string());
+    TStrings Lyrics, Info;
+    const std::string Given = R.Given.empty() ? "" : (D / R.Given).string();
+    EXPECT_EQ(T.ImportLRC(Given, &Lyrics, &Info), !R.Want.empty());
+    const bool Plain = UpperStr(fs::path(R.Want).extension().string()) == ".TXT";
+    const TStrings Read = R.Want.empty() ? TStrings{} : TStrings{R.Want};
+    EXPECT_EQ(Plain ? Lyrics : Info, Read);
+    EXPECT_TRUE((Plain ? Info : Lyrics).empty());
+  }
+}
+
+TEST_F(LrcNameCase, ExportReusesAMatchOrTakesTheTracksCase) {
+  const CaseRow Rows[] = {
+      {"new file, lower-case track", "song.mp3", {}, "", "song.lrc"},
+      {"new file, upper-case track", "SONG.MP3", {}, "", "SONG.LRC"},
+      {"new file, mixed-case extension", "Song.Mp3", {}, "", "Song.lrc"},
+      {"new file, track without extension", "song", {}, "", "song.lrc"},
+      {"existing upper-case file reused", "song.mp3", {"song.LRC"}, "", "song.LRC"},
+      {"existing mixed-case file reused", "song.mp3", {"Song.Lrc"}, "", "Song.Lrc"},
+      {"exact name before other cases", "song.mp3", {"song.LRC", "song.lrc"}, "", "song.lrc"},
+      {"several matches: first in byte order", "song.mp3", {"song.Lrc", "song.LRC"}, "",
+       "song.LRC"},
+      {"a matching folder is not reused", "song.mp3", {"song.LRC/"}, "", "song.lrc"},
+      {"given name used exactly", "song.mp3", {"song.LRC"}, "song.lrc", "song.lrc"},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const fs::path D = RowDir(R);
+    TMP3TagFile T;
+    T.SetFileName((D / R.Track).string());
+    if (R.Given.empty()) {
+      EXPECT_EQ(T.DerivedLRCName(), (D / R.Want).string());
+    }
+    const std::string Given = R.Given.empty() ? "" : (D / R.Given).string();
+    EXPECT_TRUE(T.ExportLRC(Given, {"[00:01]new"}, {}));
+    EXPECT_EQ(ReadBytes(D / R.Want), "[00:01]new\r\n");
+    for (const auto& F : R.Files) {  // every other file stays as it was
+      if (F != R.Want && F.back() != '/') {
+        EXPECT_EQ(ReadBytes(D / F), F) << F;
+      }
+    }
+    std::size_t Entries = std::distance(fs::directory_iterator(D), fs::directory_iterator());
+    EXPECT_EQ(Entries, R.Files.size() + (std::find(R.Files.begin(), R.Files.end(), R.Want) ==
+                                                 R.Files.end()));
+  }
+  TMP3TagFile NoTrack;
+  EXPECT_EQ(NoTrack.DerivedLRCName(), "");
+}
+
 TEST_F(LrcImport, DecoderGetsTheRawLines) {
   // UTF-8 with a byte-order mark; the decoder turns it into Latin-1 bytes.
   const std::string Content = "\xEF\xBB\xBF[ar:Caf\xC3\xA9]\r\n[00:01]\xC3\xA9t\xC3\xA9\r\nInfo \xC3\xBC";
@@ -228,7 +342,7 @@ TEST_F(LrcExport, NamesAndErrors) {
   EXPECT_FALSE(T.ExportLRC("", {"a"}, {}));  // no name
   T.SetFileName(PathOf("track.mp3"));
   EXPECT_TRUE(T.ExportLRC("", {"a"}, {}));
-  EXPECT_EQ(ReadBytes(Dir / "track.LRC"), "[00:00]a\r\n");
+  EXPECT_EQ(ReadBytes(Dir / "track.lrc"), "[00:00]a\r\n");
   fs::create_directory(Dir / "folder.lrc");
   EXPECT_THROW(T.ExportLRC(PathOf("folder.lrc"), {"a"}, {}), EInOutError);
   EXPECT_THROW(T.ExportLRC(PathOf("missing/x.lrc"), {"a"}, {}), EInOutError);

@@ -459,7 +459,15 @@ TEST_F(VersetagTest, ImportAndExportLrc) {
             "[00:15]Line two\r\n[01:00][01:30]Chorus\r\n");
   R = Run({"export-lrc", File});  // name derived from the track
   ASSERT_EQ(R.Status, 0) << R.Err;
-  EXPECT_EQ(ReadFile(Dir / "track.LRC"), ReadFile(Dir / "out.lrc"));
+  EXPECT_EQ(ReadFile(Dir / "track.lrc"), ReadFile(Dir / "out.lrc"));
+
+  // An existing file of the derived name in another case is the one written.
+  const std::string Upper = Track(Audio + Id3("Title \xE9"), "UPPER.MP3");
+  WriteFile(Dir / "Upper.Lrc", "old");
+  R = Run({"--codepage", "1252", "export-lrc", Upper});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(ReadFile(Dir / "Upper.Lrc"), "[ti:Title \xC3\xA9]\r\n");
+  EXPECT_FALSE(fs::exists(Dir / "UPPER.LRC"));
 }
 
 TEST_F(VersetagTest, LrcTextIsUtf8BothWays) {

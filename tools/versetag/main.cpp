@@ -357,7 +357,8 @@ int RunShow(const std::string& File, bool Json) {
 int RunExportLRC(const std::string& File, const std::string& LRC) {
   Track T;
   T.Load(File, false);
-  const std::string Name = LRC.empty() ? ForceExtension(File, "LRC") : LRC;
+  // The tag store's own name when none is given (an existing file in any case).
+  const std::string Name = LRC.empty() ? T.Tag.DerivedLRCName() : LRC;
   CheckNameLength(Name);
   try {
     if (!T.Tag.ExportLRC(Name, T.Lyrics, T.Info))
@@ -435,7 +436,9 @@ int main(int argc, char** argv) {
 
   auto* Export = App.add_subcommand("export-lrc", "Write the lyrics to an LRC file (UTF-8)");
   Export->add_option("FILE", File, "MP3 track")->required();
-  Export->add_option("LRC", LRC, "LRC file (default: the track's name with .LRC)");
+  Export->add_option("LRC", LRC,
+                     "LRC file (default: the track's name with .lrc, .LRC for an upper-case "
+                     "extension; an existing one in any case is reused)");
 
   auto* Import = App.add_subcommand("import-lrc", "Read lyrics, information, title and artist "
                                                   "(where empty) from an LRC file into the tag");
