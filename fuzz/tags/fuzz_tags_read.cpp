@@ -1,10 +1,10 @@
-// Fuzzes reading a tag area from arbitrary bytes, and the save round trip.
+// Fuzzes reading a tag area from arbitrary bytes, and saving it back.
 //
-// The input becomes a whole track file. It is read as the editor loads it
-// (ID3v1, then Lyrics3 with all lists), saved back with WriteLyrics3 version 2,
-// and read again, several rounds. The first read is also compared with a
-// plain model of the reading rules, written here from the format description.
-// Then:
+// The input becomes a whole track file, read as the editor loads it (ID3v1,
+// then Lyrics3 with all lists). Every read is compared with a plain model of
+// the reading rules, written here from the format description. The track is
+// saved as a version 1 tag and through WriteID3V1Tag (checked byte by byte),
+// and saved with WriteLyrics3 version 2 and read again, several rounds:
 //  - a refused save leaves the file as it was; a save never touches the bytes
 //    in front of the tag area and starts the new tag where the old one started;
 //  - the ID3v1 image, title, artist, album and author survive a save;
@@ -339,11 +339,56 @@ void CheckSameTag(const TRead& A, const TRead& B) {
   FUZZ_CHECK(B.Author == A.Author);
 }
 
+// A version 1 save writes "LYRICSBEGIN", the lyrics lines each ended by CR LF
+// and "LYRICSEND" at the tag area's start (nothing when there are no lyrics),
+// then the ID3v1 tag; WriteID3V1Tag replaces or appends only the ID3v1 tag.
+// Whatever is written reads back as the model reads those bytes.
+void CheckOtherWrites(const std::string& File0) {
+  const auto* Bytes = reinterpret_cast<const uint8_t*>(File0.data());
+  WriteWhole(TrackPath(), Bytes, File0.size());
+  TMP3TagWriteFile Rec;
+  TRead R = Load(Rec, true);
+  bool Ok = Rec.WriteLyrics3(R.Lyrics, R.Info, R.Images, 1);
+  FUZZ_CHECK(!Rec.IsOpen());
+  std::string After = ReadWhole(TrackPath());
+  if (!Ok) {
+    FUZZ_CHECK(After == File0);
+  } else {
+    const auto Start = static_cast<std::size_t>(R.Start);
+    std::string Text;
+    for (const auto& L : R.Lyrics) Text += L + "\r\n";
+    std::string Area = Text.empty() ? std::string() : "LYRICSBEGIN" + Text + "LYRICSEND";
+    Area.append(reinterpret_cast<const char*>(R.Block.data()), 128);
+    Area.replace(Area.size() - 128, 3, "TAG");
+    FUZZ_CHECK(After.size() == Start + Area.size());
+    FUZZ_CHECK(After.compare(0, Start, File0, 0, Start) == 0);
+    FUZZ_CHECK(After.compare(Start, Area.size(), Area) == 0);
+    TMP3TagWriteFile Back;
+    CheckModel(Load(Back, false), ReadModel(After));
+  }
+
+  WriteWhole(TrackPath(), Bytes, File0.size());
+  TMP3TagWriteFile Rec2;
+  TRead R2 = Load(Rec2, false);
+  FUZZ_CHECK(Rec2.WriteID3V1Tag());
+  FUZZ_CHECK(!Rec2.IsOpen());
+  After = ReadWhole(TrackPath());
+  const std::size_t Keep = HasTag(File0) ? File0.size() - 128 : File0.size();
+  std::array<uint8_t, 128> Expected = R2.Block;
+  std::memcpy(Expected.data(), "TAG", 3);
+  FUZZ_CHECK(After.size() == Keep + 128);
+  FUZZ_CHECK(After.compare(0, Keep, File0, 0, Keep) == 0);
+  FUZZ_CHECK(std::memcmp(After.data() + Keep, Expected.data(), 128) == 0);
+  TMP3TagWriteFile Back2;
+  CheckModel(Load(Back2, false), ReadModel(After));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
-  WriteWhole(TrackPath(), Data, Size);
   std::string File0(reinterpret_cast<const char*>(Data), Size);
+  CheckOtherWrites(File0);
+  WriteWhole(TrackPath(), Data, Size);
 
   TMP3TagWriteFile Rec1;
   TRead R1 = Load(Rec1, true);
@@ -355,6 +400,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   TMP3TagWriteFile Rec2;
   TRead R2 = Load(Rec2, false);
   CheckRead(R2, File1);
+  CheckModel(R2, ReadModel(File1));
   FUZZ_CHECK(R2.ID3Valid);
   CheckSameTag(R1, R2);
   FUZZ_CHECK(SameButLast(R1.Lyrics, R2.Lyrics));
@@ -365,6 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   TMP3TagWriteFile Rec3;
   TRead R3 = Load(Rec3, false);
   CheckRead(R3, File2);
+  CheckModel(R3, ReadModel(File2));
   CheckSameTag(R2, R3);
   FUZZ_CHECK(R3.Block == R2.Block);
   FUZZ_CHECK(R3.Lyrics == R2.Lyrics);
@@ -374,6 +421,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   if (!Save(Rec3, R3, File2, File3)) return 0;
   TMP3TagWriteFile Rec4;
   TRead R4 = Load(Rec4, false);
+  CheckModel(R4, ReadModel(File3));
   CheckSameTag(R3, R4);
   FUZZ_CHECK(R4.Images == R3.Images);
   std::string File4;
