@@ -70,6 +70,12 @@ int FileCreate(const std::string& Name) {
   return Fd;
 }
 
+bool FileSameAs(const std::string& A, const std::string& B) {
+  struct stat SA {}, SB {};
+  return !A.empty() && !B.empty() && ::stat(A.c_str(), &SA) == 0 && ::stat(B.c_str(), &SB) == 0 &&
+         SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
+}
+
 void FileClose(int Fd) {
   if (Fd >= 0) ::close(Fd);  // no retry on EINTR: the descriptor is gone either way
 }

@@ -24,6 +24,10 @@ int FileCreate(const std::string& Name);
 
 void FileClose(int Fd);
 
+// True when both names lead to one existing file (links and other spellings
+// included).
+bool FileSameAs(const std::string& A, const std::string& B);
+
 // The file's length in bytes; false when it cannot be asked.
 bool FileGetSize(int Fd, int64_t& Size);
 

@@ -805,6 +805,9 @@ bool TMP3TagFile::ExportLRC(std::string_view FileName, const TStrings& Lyrics,
     Put(Line);
   }
 
+  // Creating the file empties it first: never let that be the track.
+  if (::FileSameAs(Name, FFileName))
+    throw EInOutError("Cannot create \"" + Name + "\": it is the track itself", EEXIST);
   int Fd = ::FileCreate(Name);
   if (Fd < 0) throw EInOutError(ErrorText("Cannot create", Name, errno), errno);
   bool Ok = Out.empty() || FileWriteAt(Fd, Out.data(), Out.size(), 0);

@@ -353,6 +353,29 @@ TEST_F(LrcExport, NamesAndErrors) {
   }
 }
 
+// Creating the LRC file empties it first, so it must never be the track.
+TEST_F(LrcExport, NeverOverwritesTheTrack) {
+  const std::string Track = "audio bytes" + std::string(128, 'T');
+  WriteBytes(Dir / "odd.lrc", Track);  // a track whose own name is the derived one
+  fs::create_symlink(Dir / "odd.lrc", Dir / "link.lrc");
+  TMP3TagFile T;
+  T.SetFileName(PathOf("odd.lrc"));
+  ASSERT_EQ(T.DerivedLRCName(), PathOf("odd.lrc"));
+  for (const std::string& Given : {std::string(), PathOf("odd.lrc"), PathOf("link.lrc"),
+                                   Dir.string() + "/./odd.lrc"}) {
+    SCOPED_TRACE(Given);
+    try {
+      T.ExportLRC(Given, {"[00:01]a"}, {});
+      ADD_FAILURE() << "export onto the track succeeded";
+    } catch (const EInOutError& E) {
+      EXPECT_EQ(E.ErrorCode(), EEXIST);
+      EXPECT_NE(std::string(E.what()).find("the track itself"), std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(Dir / "odd.lrc"), Track);
+  }
+  EXPECT_TRUE(T.ExportLRC(PathOf("other.lrc"), {"[00:01]a"}, {}));
+}
+
 TEST_F(LrcExport, RoundTripThroughImport) {
   TMP3TagFile T;
   T.SetID3Artist("Band");

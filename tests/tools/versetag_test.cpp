@@ -487,6 +487,8 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
   const std::string Missing = (Dir / "missing.mp3").string();
   const std::string LongName = (Dir / std::string(250, 'n')).string();
   WriteFile(Dir / "huge.txt", std::string(100000, 'x'));
+  std::vector<std::string> ManyImages{"set", Good};  // more than 99999 bytes of image lines
+  for (int I = 0; I < 420; ++I) ManyImages.insert(ManyImages.end(), {"--image", std::string(248, 'm')});
   struct Row {
     const char* Name;
     std::vector<std::string> Args;
@@ -500,6 +502,8 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
       {"lyrics file missing", {"set", Good, "--lyrics-file", Missing}, Missing},
       {"info file is a folder", {"set", Good, "--info-file", Dir.string()}, Dir.string()},
       {"lyrics too long", {"set", Good, "--lyrics-file", (Dir / "huge.txt").string()}, Good},
+      {"images too long", ManyImages, Good},
+      {"export onto the track itself", {"export-lrc", Good, Good}, Good},
       {"export into missing folder", {"export-lrc", Good, Missing + "/x.lrc"}, Missing + "/x.lrc"},
       {"import missing", {"import-lrc", Good, Missing}, Missing},
   };
@@ -510,13 +514,14 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
     EXPECT_EQ(Res.Err.rfind("versetag: ", 0), 0u) << Res.Err;
     EXPECT_NE(Res.Err.find("'" + R.Named + "'"), std::string::npos) << Res.Err;
     EXPECT_EQ(Res.Err.find('\n'), Res.Err.size() - 1) << Res.Err;
+    EXPECT_EQ(Res.Err.find("unknown error"), std::string::npos) << Res.Err;
     EXPECT_EQ(Res.Out, "");
     EXPECT_EQ(ReadFile(Good), Audio + Id3Plain) << "the track changed";
   }
 }
 
 TEST_F(VersetagTest, ReadOnlyTrackIsShownButNotChanged) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+  // The tag store takes a file without write permission as read-only, for root too.
   const std::string File = Track(Audio + Id3Plain);
   fs::permissions(File, fs::perms::owner_read);
   EXPECT_EQ(Show(File)["title"], "Title");

@@ -19,12 +19,14 @@
 
 #include "support/codepage.h"
 #include "support/strutil.h"
+#include "platform/posixfile.h"
 #include "tags/tags.h"
 
 namespace {
 
 constexpr const char* kProg = "versetag";
 constexpr std::size_t kMaxFieldData = 99999;  // five digits of a Lyrics3 field size
+constexpr std::size_t kMaxTagSize = 999999;   // six digits of a Lyrics3 tag size
 
 // A failure that ends the program with status 1; the text names the file.
 struct Failure {
@@ -130,7 +132,12 @@ struct Track {
     errno = 0;
     if (Tag.WriteLyrics3(Lyrics, Info, Images, Version)) return;
     const int Code = errno;
-    std::string Why = SysError(Code);
+    // Without a system error the tag store refused data that a Lyrics3 tag
+    // cannot hold.
+    std::string Why = Code ? SysError(Code)
+                           : "the tag would be larger than a Lyrics3 tag holds (" +
+                                 std::to_string(kMaxFieldData) + " bytes a field, " +
+                                 std::to_string(kMaxTagSize) + " in all)";
     for (auto [Field, List] : {std::pair{"lyrics", &Lyrics}, std::pair{"info", &Info}}) {
       std::size_t Size = 0;
       for (const auto& L : *List) Size += L.size() + 2;
@@ -360,6 +367,9 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
   // The tag store's own name when none is given (an existing file in any case).
   const std::string Name = LRC.empty() ? T.Tag.DerivedLRCName() : LRC;
   CheckNameLength(Name);
+  // The export replaces the whole file: never let it be the track.
+  if (::FileSameAs(File, Name))
+    throw Failure{"cannot write " + Quoted(Name) + ": it is the track itself"};
   try {
     if (!T.Tag.ExportLRC(Name, T.Lyrics, T.Info))
       throw Failure{"cannot write " + Quoted(Name) + ": no file name"};
