@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   QWidget Window;
   Window.setWindowTitle("Versemark controls");
   Window.setAutoFillBackground(true);
-  Window.setFixedSize(800, 660);
+  Window.setFixedSize(800, 620);
   Window.move(0, 0);
 
   // ---- Image list: header over a list with check boxes, sorted by Time.
@@ -146,12 +146,12 @@ int main(int argc, char** argv) {
   HBar->OnChange = ShowPos;
   ShowPos(HBar);
 
-  // ---- Scaling image views.
-  Caption(&Window, "Scaling image view: scaled, stretched, unscaled and centred", 10, 466);
-  const QImage Img = SampleImage(308, 206);
-  ImageView(&Window, QRect(10, 486, 240, 160), ssScale, Img);
-  ImageView(&Window, QRect(260, 486, 240, 160), ssStretchXY, Img);
-  ImageView(&Window, QRect(510, 486, 229, 160), ssNormal, Img);
+  // ---- Scaling image views: a large picture scaled and stretched, a small one
+  // stretched one way, centred or at its natural size.
+  Caption(&Window, "Scaling image view: scaled, stretched, stretched across, stretched down, centred", 10, 466);
+  const QImage Large = SampleImage(308, 206), Small = SampleImage(96, 64);
+  const TScaleStyle Styles[] = {ssScale, ssStretchXY, ssStretchX, ssStretchY, ssNormal};
+  for (int I = 0; I < 5; ++I) ImageView(&Window, QRect(10 + I * 148, 486, 140, 120), Styles[I], I < 2 ? Large : Small);
 
   Window.show();
   Window.activateWindow();
