@@ -381,15 +381,16 @@ void TCustomTabLB::DrawRow(QPainter& P, std::int32_t, const QRect& Rect, const Q
   if (Bevel >= 1) {
     CanvasBrush = clBtnFace;
     QRect Face = Rect;
-    if (FHebrew && FScrollBarShown && Face.x() < ScrollBarOffset)
+    if (FHebrew && FScrollBarShown)
       Face = WinRect(ScrollBarOffset, Face.y(), std::max(WinRight(Face), ScrollBarOffset), WinBottom(Face));
+    // A white line at the right edge, the face left of it, then a dark line
+    // over the face's right edge (in the face's last pen colour when pressed).
     const int Rt = WinRight(Face);
     DrawLine(P, Rt - 1, Face.y(), Rt - 1, WinBottom(Face), clWhite);
-    DrawLine(P, Rt - 2, Face.y(), Rt - 2, WinBottom(Face), IsSelected ? clBtnShadow : clBlack);
-    SetWinRight(Face, Rt - 2);
-    FillRect(P, Face, clBtnFace);
-    Frame3D(P, Face, IsSelected ? clBtnShadow : clBtnHighlight, IsSelected ? clBtnHighlight : clBtnShadow, Bevel);
-    Cell = Face;
+    SetWinRight(Face, std::max(Rt - 1, Face.x()));
+    TColor PenLeft = clBlack;
+    Cell = DrawButtonFace(P, Face, Bevel, IsSelected, &PenLeft);
+    DrawLine(P, Rt - 2, Face.y(), Rt - 2, WinBottom(Face), IsSelected ? PenLeft : clBlack);
   }
   const int TextTop = (Rect.height() - std::abs(TextHeight(P, CanvasFont.Font))) / 2;
   if (WinBottom(Cell) > BottomLimit) SetWinBottom(Cell, std::max(BottomLimit, Cell.y()));

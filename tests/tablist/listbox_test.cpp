@@ -664,6 +664,40 @@ TEST_F(ListTest, TallSelectedRowsShiftTheRowsBelow) {
   EXPECT_EQ(Lb.RowAt(150, 1000), static_cast<int>(Lb.RowKinds().size()) - 1);
 }
 
+// Rows with bevels are button faces: a window-frame outline, raised inside
+// when up, a shadow line at the top and left when pressed; a white line at
+// the row's right edge and a dark one left of it. The text cell is the
+// face's inner rectangle.
+TEST_F(ListTest, BevelledRowsAreButtonFaces) {
+  Fill(5);
+  Lb.SetBevelWidthUp(2);
+  Lb.SetBevelWidthDown(1);
+  Show();
+  Lb.SetItemIndex(1);
+  const QImage Img = Paint();
+  ASSERT_FALSE(Lb.ScrollBarShown());
+  // Row 0, up: face over x 2..296, y 2..26.
+  EXPECT_EQ(Img.pixel(297, 10), Rgb(clWhite));
+  EXPECT_EQ(Img.pixel(296, 10), Rgb(clBlack));
+  EXPECT_EQ(Img.pixel(2, 10), Rgb(clWindowFrame));
+  EXPECT_EQ(Img.pixel(100, 2), Rgb(clWindowFrame));
+  // The cell (x 3..294, y 3..24) is filled by the text; the raised edge shows
+  // at the right and bottom only.
+  EXPECT_EQ(Img.pixel(3, 10), Rgb(clBtnFace));
+  EXPECT_EQ(Img.pixel(294, 10), Rgb(clBtnFace));
+  EXPECT_EQ(Img.pixel(295, 10), Rgb(clBtnShadow));
+  EXPECT_EQ(Img.pixel(100, 25), Rgb(clBtnShadow));
+  EXPECT_EQ(Img.pixel(100, 24), Rgb(clBtnFace));
+  // Row 1, pressed: y 27..51.
+  EXPECT_EQ(Img.pixel(297, 40), Rgb(clWhite));
+  EXPECT_EQ(Img.pixel(296, 40), Rgb(clBtnShadow));
+  EXPECT_EQ(Img.pixel(2, 40), Rgb(clWindowFrame));
+  EXPECT_EQ(Img.pixel(3, 40), Rgb(clBtnShadow));
+  EXPECT_EQ(Img.pixel(100, 28), Rgb(clBtnShadow));
+  EXPECT_EQ(Img.pixel(4, 40), Rgb(clBtnFace));
+  EXPECT_EQ(Img.pixel(250, 37), Rgb(clBtnFace));
+}
+
 TEST_F(ListTest, CurrentItemNotDrawnSelectedGetsAHatchedFrame) {
   Fill(10);
   Lb.SetMultiSelect(true);
