@@ -597,6 +597,8 @@ class TStringsTabLB : public TCustomTabLB {
   static TMove MoveKind(std::int32_t Delta);
   void DoMove(TMove Kind, std::int64_t Delta, TShiftState Shift);
   void DoScroll(TMove Kind, std::int64_t Delta);
+  // ScrollBy(Delta), or the plain scroll when Delta reads as a page code.
+  void ScrollPlain(std::int64_t Delta);
   void DrawCheckBox(QPainter& P, const QRect& Rect, bool Checked);
 
   std::unique_ptr<TTabLBStrings> FItems;

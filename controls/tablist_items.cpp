@@ -693,24 +693,33 @@ void TStringsTabLB::DoMove(TMove Kind, std::int64_t Delta, TShiftState Shift) {
   }
 
   if (Kind == TMove::Home) {
-    DoScroll(TMove::Home, 0);
+    ScrollBy(DeltaHome);
     FItemIndex = Count > 0 ? 0 : -1;
   } else if (Kind == TMove::End) {
-    DoScroll(TMove::End, 0);
+    ScrollBy(DeltaEnd);
     FItemIndex = Count - 1;
   } else {
     if (NewIndex == FItemIndex) return;
     FItemIndex = NewIndex;
     if (NewIndex < FTopIndex)
-      DoScroll(TMove::Plain, std::int64_t{NewIndex} - FTopIndex);
+      ScrollPlain(std::int64_t{NewIndex} - FTopIndex);
     else if (NewIndex >= FTopIndex + Page)
-      DoScroll(TMove::Plain, NewIndex - (FTopIndex + Page - 1));
+      ScrollPlain(NewIndex - (FTopIndex + Page - 1));
   }
   update();
   if (FItemIndex != Old && OnChange) OnChange(this, Old, FItemIndex);
 }
 
 void TStringsTabLB::ScrollBy(std::int32_t Delta) { DoScroll(MoveKind(Delta), Delta); }
+
+void TStringsTabLB::ScrollPlain(std::int64_t Delta) {
+  // A step that reads as a page code (lists longer than 65532 items) is a
+  // plain step.
+  if (Delta >= INT32_MIN && Delta <= INT32_MAX && MoveKind(static_cast<std::int32_t>(Delta)) == TMove::Plain)
+    ScrollBy(static_cast<std::int32_t>(Delta));
+  else
+    DoScroll(TMove::Plain, Delta);
+}
 
 void TStringsTabLB::ScrollTo(std::int32_t Position) { DoScroll(TMove::Plain, std::int64_t{Position} - FTopIndex); }
 
@@ -778,7 +787,8 @@ void TStringsTabLB::KeySearch(QString& Keys) {
   const QString Key = UpperAscii(Keys);
   const std::int32_t Count = FItems->Count();
   const std::int32_t Start = FItemIndex == -1 ? 0 : FItemIndex;
-  const int Offset = KeySearchOfs() == 0 ? 1 : KeySearchOfs();
+  // An offset below 1 reads from the first character, as a string copy does.
+  const int Offset = std::max(KeySearchOfs() == 0 ? 1 : KeySearchOfs(), 1);
   const qsizetype L = Key.size();
   auto Matches = [&](std::int32_t I) {
     const QString Item = FItems->Strings(I);

@@ -355,6 +355,45 @@ TEST_F(ListTest, KeySearchInAColumnCountsWords) {
   EXPECT_EQ(Lb.ItemIndex(), 2);  // "zz" from its 2nd character
 }
 
+struct SearchRow {
+  const char* Name;
+  QStringList Items;
+  int Tab, Ofs;
+  int Start;       // ItemIndex before typing
+  QString Typed;
+  int Index;       // ItemIndex afterwards
+  QString Keys;    // SearchKeys afterwards
+};
+
+void PrintTo(const SearchRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class KeySearchRows : public ListTest, public ::testing::WithParamInterface<SearchRow> {};
+
+TEST_P(KeySearchRows, TypedKeys) {
+  const SearchRow& R = GetParam();
+  Lb.SetItems(R.Items);
+  Lb.SetKeySearchTab(R.Tab);
+  Lb.SetKeySearchOfs(R.Ofs);
+  Show();
+  Lb.SetItemIndex(R.Start);
+  QTest::keyClicks(&Lb, R.Typed);
+  EXPECT_EQ(Lb.ItemIndex(), R.Index);
+  EXPECT_EQ(Lb.SearchKeys(), R.Keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, KeySearchRows,
+    ::testing::Values(SearchRow{"WholeTextCaseIgnored", {"Abba", "Abel", "Bea"}, 0, 0, -1, "aBE", 1, "aBE"},
+                      SearchRow{"StartsAtTheCurrentItem", {"ab", "x", "ab"}, 0, 0, 1, "a", 2, "a"},
+                      SearchRow{"WrapsToTheTop", {"ab", "x", "y"}, 0, 0, 2, "a", 0, "a"},
+                      SearchRow{"OffsetOneIsOffsetZero", {"ab", "ba"}, 0, 1, -1, "b", 1, "b"},
+                      SearchRow{"OffsetTwo", {"ab", "ba"}, 0, 2, -1, "b", 0, "b"},
+                      SearchRow{"NegativeOffsetReadsFromTheStart", {"xa", "ab"}, 0, -3, -1, "a", 1, "a"},
+                      SearchRow{"OffsetPastTheEndNeverMatches", {"ab"}, 0, 9, -1, "a", -1, ""},
+                      SearchRow{"TabBelowOneIsTheWholeText", {"a\tb", "b\ta"}, -1, 0, -1, "b", 1, "b"},
+                      SearchRow{"TabTwoSkipsEmptyColumns", {"\t\tq\tz", "a\tz"}, 2, 0, -1, "z", 0, "z"}),
+    [](const ::testing::TestParamInfo<SearchRow>& I) { return std::string(I.param.Name); });
+
 TEST_F(ListTest, KeySearchHandlerAndLimit) {
   Lb.SetItems({QString(100, 'a')});
   Show();
@@ -814,6 +853,34 @@ class CountingList : public TStringsTabLB {
     TStringsTabLB::GetRowItem(Row, Text, IsCurrent, IsSelected);
   }
 };
+
+// Moving the current item scrolls through the virtual ScrollBy.
+class ScrollRecordingList : public TStringsTabLB {
+ public:
+  std::vector<std::int32_t> Deltas;
+  void ScrollBy(std::int32_t Delta) override {
+    Deltas.push_back(Delta);
+    TStringsTabLB::ScrollBy(Delta);
+  }
+};
+
+TEST(ListScrolling, MovesScrollThroughTheVirtualScrollBy) {
+  ScrollRecordingList Lb;
+  Lb.resize(300, 129);
+  Lb.Loaded();
+  QStringList Items;
+  for (int I = 0; I < 20; ++I) Items.push_back(QString::number(I));
+  Lb.SetItems(Items);
+  Lb.SetItemIndex(0);
+  Lb.Deltas.clear();
+  Lb.MoveSelection(DeltaEnd, 0);
+  Lb.MoveSelection(DeltaHome, 0);
+  Lb.SetItemIndex(6);   // one past the page: scrolls by 2
+  Lb.SetItemIndex(0);   // back to the top
+  const std::vector<std::int32_t> Want = {DeltaEnd, DeltaHome, 2, -2};
+  EXPECT_EQ(Lb.Deltas, Want);
+  EXPECT_EQ(Lb.TopIndex(), 0);
+}
 
 TEST(ListPainting, OnlyVisibleRowsAreFetched) {
   CountingList Lb;
