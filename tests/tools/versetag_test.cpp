@@ -16,6 +16,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -81,8 +82,10 @@ protected:
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  Result Run(const std::vector<std::string>& Args) {
-    const std::string OutName = (Dir / ".stdout").string(), ErrName = (Dir / ".stderr").string();
+  // Runs the tool; its standard output goes to OutTo when given.
+  Result Run(const std::vector<std::string>& Args, const std::string& OutTo = "") {
+    const std::string OutName = OutTo.empty() ? (Dir / ".stdout").string() : OutTo;
+    const std::string ErrName = (Dir / ".stderr").string();
     posix_spawn_file_actions_t Actions;
     posix_spawn_file_actions_init(&Actions);
     posix_spawn_file_actions_addopen(&Actions, 1, OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -103,7 +106,7 @@ protected:
     int WStatus = 0;
     ::waitpid(Pid, &WStatus, 0);
     R.Status = WIFEXITED(WStatus) ? WEXITSTATUS(WStatus) : -1;
-    R.Out = ReadFile(OutName);
+    if (OutTo.empty()) R.Out = ReadFile(OutName);
     R.Err = ReadFile(ErrName);
     return R;
   }
@@ -414,13 +417,29 @@ TEST_F(VersetagTest, UnmappableCharactersAreReportedByField) {
 
 TEST_F(VersetagTest, ValuesCutToTheirFieldsAreReported) {
   const std::string File = Track(Audio);
-  const Result R = Run({"set", File, "--year", "2024-05-01", "--title", std::string(260, 't')});
+  // Lines longer than 501 characters read back cut; image lines ("||" for each tab) to 255.
+  WriteFile(Dir / "lyrics.txt", std::string(501, 'a') + "\n" + std::string(502, 'b') + "\nc\n");
+  WriteFile(Dir / "info.txt", std::string(700, 'i') + "\n");
+  const Result R = Run({"set", File, "--year", "2024-05-01", "--title", std::string(260, 't'),
+                        "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file",
+                        (Dir / "info.txt").string(), "--image", std::string(255, 'm'), "--image",
+                        "x.jpg\t" + std::string(300, 'd')});
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_NE(R.Err.find("year: cut to 4"), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("title: cut to 250"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("lyrics: 1 line(s) cut to 501"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("info: 1 line(s) cut to 501"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("image: 1 item(s) cut to fit 255"), std::string::npos) << R.Err;
   const json J = Show(File);
   EXPECT_EQ(J["year"], "2024");
   EXPECT_EQ(J["title"], std::string(250, 't'));
+  EXPECT_EQ(J["lyrics"], json({std::string(501, 'a'), std::string(501, 'b'), "c"}));
+  EXPECT_EQ(J["info"], json({std::string(501, 'i')}));
+  EXPECT_EQ(J["images"], json({std::string(255, 'm'), "x.jpg\t" + std::string(248, 'd')}));
+  // What was stored is what reads back: a second save keeps the same bytes.
+  const std::string Saved = ReadFile(File);
+  Set({File});
+  EXPECT_EQ(ReadFile(File), Saved);
 }
 
 TEST_F(VersetagTest, BytesUndefinedInTheCodePage) {
@@ -486,7 +505,16 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
   const std::string Good = Track(Audio + Id3Plain);
   const std::string Missing = (Dir / "missing.mp3").string();
   const std::string LongName = (Dir / std::string(250, 'n')).string();
-  WriteFile(Dir / "huge.txt", std::string(100000, 'x'));
+  std::string Huge;  // 1000 lines that take 101000 bytes in the tag
+  for (int I = 0; I < 1000; ++I) Huge += std::string(99, 'x') + "\n";
+  WriteFile(Dir / "huge.txt", Huge);
+  WriteFile(Dir / "enormous.txt", std::string((1 << 20) + 1, 'x'));
+  std::string V1Text;  // 5081 bytes with the line ends: one more than version 1 is found with
+  for (int I = 0; I < 99; ++I) V1Text += std::string(49, 'v') + "\r\n";
+  V1Text += std::string(30, 'v');
+  WriteFile(Dir / "v1.txt", V1Text);
+  const std::string Odd = (Dir / "line\nbreak\x1b.mp3").string();
+  const std::string OddShown = (Dir / "line\\nbreak\\x1B.mp3").string();
   std::vector<std::string> ManyImages{"set", Good};  // more than 99999 bytes of image lines
   for (int I = 0; I < 420; ++I) ManyImages.insert(ManyImages.end(), {"--image", std::string(248, 'm')});
   struct Row {
@@ -502,6 +530,13 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
       {"lyrics file missing", {"set", Good, "--lyrics-file", Missing}, Missing},
       {"info file is a folder", {"set", Good, "--info-file", Dir.string()}, Dir.string()},
       {"lyrics too long", {"set", Good, "--lyrics-file", (Dir / "huge.txt").string()}, Good},
+      {"lyrics file far too long",
+       {"set", Good, "--lyrics-file", (Dir / "enormous.txt").string()},
+       (Dir / "enormous.txt").string()},
+      {"lyrics file never ends", {"set", Good, "--info-file", "/dev/zero"}, "/dev/zero"},
+      {"version 1 tag would not be found again",
+       {"set", Good, "--lyrics-file", (Dir / "v1.txt").string(), "--lyrics3-version", "1"}, Good},
+      {"control characters in a name are escaped", {"show", Odd}, OddShown},
       {"images too long", ManyImages, Good},
       {"export onto the track itself", {"export-lrc", Good, Good}, Good},
       {"export into missing folder", {"export-lrc", Good, Missing + "/x.lrc"}, Missing + "/x.lrc"},
@@ -518,6 +553,51 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
     EXPECT_EQ(Res.Out, "");
     EXPECT_EQ(ReadFile(Good), Audio + Id3Plain) << "the track changed";
   }
+}
+
+TEST_F(VersetagTest, Version1AtItsLimitReadsBack) {
+  const std::string File = Track(Audio);
+  std::string Text;  // 5080 bytes with the line ends
+  for (int I = 0; I < 99; ++I) Text += std::string(49, 'v') + "\r\n";
+  Text += std::string(29, 'v');
+  WriteFile(Dir / "v1.txt", Text);
+  Set({File, "--lyrics-file", (Dir / "v1.txt").string(), "--lyrics3-version", "1"});
+  const json J = Show(File);
+  EXPECT_EQ(J["lyrics3_version"], 1);
+  EXPECT_EQ(J["tag_start"], 1000);
+  EXPECT_EQ(J["lyrics"].size(), 100u);
+}
+
+TEST_F(VersetagTest, OutputThatCannotBeWrittenIsAFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const std::string File = Track(Audio + Id3Plain);
+  for (const auto& Args : std::vector<std::vector<std::string>>{{"show", File}, {"show", File, "--json"}}) {
+    SCOPED_TRACE(Args.size());
+    const Result R = Run(Args, "/dev/full");
+    EXPECT_EQ(R.Status, 1);
+    EXPECT_NE(R.Err.find("'" + File + "'"), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Err.find('\n'), R.Err.size() - 1) << R.Err;
+  }
+  const Result R = Run({"export-lrc", File, "/dev/full"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Err.find("'/dev/full'"), std::string::npos) << R.Err;
+}
+
+TEST_F(VersetagTest, ExportLrcIntoAPipe) {
+  const std::string File = Track(Audio + Id3("Caf\xE9"));
+  const std::string Fifo = (Dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  std::string Got;
+  std::thread Reader([&] {
+    const int Fd = ::open(Fifo.c_str(), O_RDONLY);
+    char Buf[256];
+    for (ssize_t N; Fd >= 0 && (N = ::read(Fd, Buf, sizeof Buf)) > 0;) Got.append(Buf, N);
+    if (Fd >= 0) ::close(Fd);
+  });
+  const Result R = Run({"--codepage", "1252", "export-lrc", File, Fifo});
+  Reader.join();
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(Got, "[ti:Caf\xC3\xA9]\r\n");
 }
 
 TEST_F(VersetagTest, ReadOnlyTrackIsShownButNotChanged) {

@@ -8,8 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -27,6 +31,13 @@ namespace {
 constexpr const char* kProg = "versetag";
 constexpr std::size_t kMaxFieldData = 99999;  // five digits of a Lyrics3 field size
 constexpr std::size_t kMaxTagSize = 999999;   // six digits of a Lyrics3 tag size
+constexpr std::size_t kMaxLineRead = 501;     // lyrics and info lines read back at most this long
+constexpr std::size_t kMaxImageLine = 255;    // image lines are read back cut to this
+// A version 1 tag is found only when it starts within the 5100 bytes in front of
+// the ID3v1 tag: "LYRICSBEGIN" (11) + text + "LYRICSEND" (9).
+constexpr std::size_t kMaxVersion1Text = 5100 - 11 - 9;
+// Text files larger than this cannot fit a Lyrics3 field even as 4-byte UTF-8.
+constexpr std::size_t kMaxTextFile = 1 << 20;
 
 // A failure that ends the program with status 1; the text names the file.
 struct Failure {
@@ -35,7 +46,27 @@ struct Failure {
 
 void Warn(const std::string& Text) { std::cerr << kProg << ": warning: " << Text << '\n'; }
 
-std::string Quoted(std::string_view S) { return "'" + std::string(S) + "'"; }
+// A file name in quotes, control characters escaped so that a message stays one line.
+std::string Quoted(std::string_view S) {
+  std::string R = "'";
+  for (const char C : S) {
+    const auto U = static_cast<unsigned char>(C);
+    if (C == '\n') {
+      R += "\\n";
+    } else if (C == '\r') {
+      R += "\\r";
+    } else if (C == '\t') {
+      R += "\\t";
+    } else if (U < 0x20 || U == 0x7F) {
+      char Hex[8];
+      std::snprintf(Hex, sizeof Hex, "\\x%02X", U);
+      R += Hex;
+    } else {
+      R += C;
+    }
+  }
+  return R + "'";
+}
 
 std::string SysError(int Code) { return Code ? std::strerror(Code) : "unknown error"; }
 
@@ -77,22 +108,46 @@ std::vector<std::string> SplitTextLines(const std::string& Text) {
   return Lines;
 }
 
-std::string ReadWholeFile(const std::string& Name) {
+// The whole file; more than Limit bytes is refused (devices such as /dev/zero
+// never end).
+std::string ReadWholeFile(const std::string& Name, std::size_t Limit) {
   struct stat St {};
   if (::stat(Name.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
     throw Failure{"cannot read " + Quoted(Name) + ": " + SysError(EISDIR)};
   errno = 0;
   std::ifstream In(Name, std::ios::binary);
   if (!In.is_open()) throw Failure{"cannot read " + Quoted(Name) + ": " + SysError(errno)};
-  std::string Data{std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
+  std::string Data;
+  char Buf[65536];
+  while (In.read(Buf, sizeof Buf) || In.gcount() > 0) {
+    Data.append(Buf, static_cast<std::size_t>(In.gcount()));
+    if (Data.size() > Limit)
+      throw Failure{"cannot read " + Quoted(Name) + ": more than " + std::to_string(Limit) +
+                    " bytes, far more than a Lyrics3 field holds"};
+  }
   if (In.bad()) throw Failure{"cannot read " + Quoted(Name) + ": " + SysError(errno)};
   return Data;
 }
 
+// Cuts every line to Cap bytes; the cut is reported with the field's name.
+void CutLines(std::string_view Field, TStrings& Lines, std::size_t Cap) {
+  std::size_t Cut = 0;
+  for (auto& L : Lines)
+    if (L.size() > Cap) {
+      L.resize(Cap);
+      ++Cut;
+    }
+  if (Cut > 0)
+    Warn(std::string(Field) + ": " + std::to_string(Cut) + " line(s) cut to " +
+         std::to_string(Cap) + " characters");
+}
+
 // A text file as code-page lines (UTF-8 files are recognised and converted).
 TStrings ReadTextFile(std::string_view Field, const std::string& Name) {
-  TStrings Lines = SplitTextLines(ReadWholeFile(Name));
+  TStrings Lines = SplitTextLines(ReadWholeFile(Name, kMaxTextFile));
   WarnLost(Field, DecodeTextLines(Lines));
+  // The tag keeps longer lines, but they read back cut.
+  CutLines(Field, Lines, kMaxLineRead);
   return Lines;
 }
 
@@ -128,7 +183,16 @@ struct Track {
 
   void Save(uint8_t Version) {
     const uint8_t Effective = Version == 0 ? Tag.Lyrics3Ver() : Version;
-    if (Effective == 1) WarnVersion1();
+    if (Effective == 1) {
+      // A longer version 1 tag would be written but never found again.
+      std::size_t Size = 0;
+      for (const auto& L : Lyrics) Size += L.size() + 2;
+      if (Size > kMaxVersion1Text)
+        throw Failure{"cannot write the tag of " + Quoted(Tag.FileName()) + ": lyrics take " +
+                      std::to_string(Size) + " bytes, a version 1 Lyrics3 tag holds at most " +
+                      std::to_string(kMaxVersion1Text)};
+      WarnVersion1();
+    }
     errno = 0;
     if (Tag.WriteLyrics3(Lyrics, Info, Images, Version)) return;
     const int Code = errno;
@@ -345,9 +409,32 @@ int RunSet(const SetOptions& O, const CLI::App& Cmd) {
   if (Given("--image")) {
     T.Images.clear();
     for (const auto& Item : O.Images) T.Images.push_back(ImageItem(ToAnsi("image", Item)));
+    // The tag stores "file||description||stamp": each tab takes two bytes there.
+    std::size_t Cut = 0;
+    for (auto& Item : T.Images) {
+      std::size_t Tabs = 0;
+      for (const char C : Item) Tabs += C == '\t';
+      const std::size_t Cap = kMaxImageLine - std::min<std::size_t>(Tabs, 2);
+      if (Item.size() > Cap) {
+        Item.resize(Cap);
+        ++Cut;
+      }
+    }
+    if (Cut > 0)
+      Warn("image: " + std::to_string(Cut) + " item(s) cut to fit " +
+           std::to_string(kMaxImageLine) + " characters in the tag");
   }
   T.Save(static_cast<uint8_t>(O.Version));
   return 0;
+}
+
+// Output that cannot be written (a full disk, a closed pipe) is a failure.
+void CheckOutput(const std::string& File) {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout)
+    throw Failure{"cannot write the tags of " + Quoted(File) + " to standard output: " +
+                  SysError(errno)};
 }
 
 int RunShow(const std::string& File, bool Json) {
@@ -358,8 +445,25 @@ int RunShow(const std::string& File, bool Json) {
     std::cout << J.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
   else
     ShowPlain(J);
+  CheckOutput(File);
   return 0;
 }
+
+// A private temporary file, removed when the scope ends.
+struct TempFile {
+  std::string Name;
+  TempFile() {
+    const char* Dir = std::getenv("TMPDIR");
+    std::string Tmpl = std::string(Dir && *Dir ? Dir : "/tmp") + "/versetag-XXXXXX";
+    const int Fd = ::mkstemp(Tmpl.data());
+    if (Fd < 0) throw Failure{"cannot create a temporary file in " + Quoted(Tmpl) + ": " + SysError(errno)};
+    ::close(Fd);
+    Name = Tmpl;
+  }
+  ~TempFile() { ::unlink(Name.c_str()); }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+};
 
 int RunExportLRC(const std::string& File, const std::string& LRC) {
   Track T;
@@ -370,21 +474,27 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
   // The export replaces the whole file: never let it be the track.
   if (::FileSameAs(File, Name))
     throw Failure{"cannot write " + Quoted(Name) + ": it is the track itself"};
-  try {
-    if (!T.Tag.ExportLRC(Name, T.Lyrics, T.Info))
-      throw Failure{"cannot write " + Quoted(Name) + ": no file name"};
-  } catch (const EInOutError& E) {
-    throw Failure{"cannot write " + Quoted(Name) + ": " + SysError(E.ErrorCode())};
+  // The tag store writes code-page bytes; the tool's text files are UTF-8. The
+  // export goes to a temporary file first, so that LRC is written once, in UTF-8,
+  // and may be a pipe such as /dev/stdout.
+  std::string Ansi;
+  {
+    TempFile Temp;
+    try {
+      if (!T.Tag.ExportLRC(Temp.Name, T.Lyrics, T.Info))
+        throw Failure{"cannot write " + Quoted(Name) + ": no file name"};
+    } catch (const EInOutError& E) {
+      throw Failure{"cannot write " + Quoted(Temp.Name) + ": " + SysError(E.ErrorCode())};
+    }
+    Ansi = ReadWholeFile(Temp.Name, SIZE_MAX);
   }
-  // The tag store writes code-page bytes; the tool's text files are UTF-8.
-  const std::string Ansi = ReadWholeFile(Name);
   const std::string Utf8 = Out("LRC file", Ansi);
-  if (Utf8 != Ansi) {
-    std::ofstream OutFile(Name, std::ios::binary | std::ios::trunc);
-    OutFile << Utf8;
-    OutFile.close();
-    if (!OutFile) throw Failure{"cannot write " + Quoted(Name) + ": " + SysError(errno)};
-  }
+  errno = 0;
+  std::ofstream OutFile(Name, std::ios::binary | std::ios::trunc);
+  if (!OutFile.is_open()) throw Failure{"cannot write " + Quoted(Name) + ": " + SysError(errno)};
+  OutFile << Utf8;
+  OutFile.close();
+  if (!OutFile) throw Failure{"cannot write " + Quoted(Name) + ": " + SysError(errno)};
   return 0;
 }
 
@@ -469,6 +579,10 @@ int main(int argc, char** argv) {
     if (Import->parsed()) return RunImportLRC(File, LRC);
   } catch (const Failure& F) {
     std::cerr << kProg << ": " << F.Message << '\n';
+    return 1;
+  } catch (const std::exception& E) {  // out of memory and the like: still one line, status 1
+    std::cerr << kProg << ": cannot handle " << Quoted(Set->parsed() ? S.File : File) << ": "
+              << E.what() << '\n';
     return 1;
   }
   return 2;
