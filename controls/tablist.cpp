@@ -201,6 +201,11 @@ void TCustomTabLB::SetParentFont(bool Value) {
 TTabLBHeader* TCustomTabLB::Header() const { return FHeader; }
 
 void TCustomTabLB::SetHeader(TTabLBHeader* Value) {
+  // A header left behind no longer answers to this list box.
+  if (FHeader != nullptr && FHeader != Value && FHeader->FListBox == this) {
+    FHeader->FListBox = nullptr;
+    FHeader->update();
+  }
   FHeader = Value;
   if (Value != nullptr) Value->SetListBox(this);
   update();
@@ -229,11 +234,12 @@ void TCustomTabLB::FitItemHeight() {
 
 void TCustomTabLB::ChangeScale(int M, int D) {
   if (D == 0) return;
+  // Whole sizes, multiplied then divided.
   auto Scale = [&](TFont& F) {
     if (F.Font.pixelSize() > 0)
       F.Font.setPixelSize(std::max(1, F.Font.pixelSize() * M / D));
     else
-      F.Font.setPointSizeF(F.Font.pointSizeF() * M / D);
+      F.Font.setPointSize(std::max(1, F.Font.pointSize() * M / D));
   };
   Scale(FSelFont);
   Scale(FSelNoFocusFont);

@@ -19,6 +19,7 @@
 #include "platform/canvas.h"
 #include "support/rtltext.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -447,7 +448,8 @@ class TCustomTabLB : public QWidget {
   std::int32_t FKeySearchTab = 0;
   std::int32_t FKeySearchOfs = 0;
   std::int32_t FFrameWidth = 2;
-  TTabLBHeader* FHeader = nullptr;
+  // Cleared when the header goes, also when another list box took it over.
+  QPointer<TTabLBHeader> FHeader;
   bool FHasFocus = false;
   bool FGripMouseMode = false;
   bool FHebrew = false;

@@ -141,6 +141,15 @@ TEST_F(ListTest, FitItemHeightFollowsTheFont) {
   EXPECT_EQ(Lb.ItemHeight(), 14);  // 14.3
 }
 
+TEST(ListLayout, FormScalingScalesTheSelectedRowFonts) {
+  TStringsTabLB Lb;
+  Lb.resize(120, 100);
+  Lb.ChangeScale(96, 120);  // 8 points * 96 / 120 = 6.4: whole points
+  EXPECT_EQ(Lb.SelFont().Font.pointSizeF(), 6.0);
+  EXPECT_EQ(Lb.SelNoFocusFont().Font.pointSizeF(), 6.0);
+  EXPECT_EQ(Lb.size(), QSize(96, 80));
+}
+
 // ---- Empty list and clearing.
 
 TEST_F(ListTest, EmptyListPaintsOnlyFrameAndBackground) {
@@ -805,6 +814,44 @@ TEST_F(ColumnTest, RightAlignmentEndsAtTheColumnEdge) {
       if (qGray(Img.pixel(X, Y)) < 128) Last = X;
   EXPECT_GE(Last, 88);
   EXPECT_LE(Last, 95);
+}
+
+TEST(ListHeaderLink, LinksFollowTheHeaderProperty) {
+  TStringsTabLB A;
+  TTabLBHeader H1, H2;
+  A.SetHeader(&H1);
+  A.SetTextMargin(25);
+  EXPECT_EQ(H1.ListBox(), &A);
+  EXPECT_EQ(H1.SectionAt(10), -1);
+  A.SetHeader(&H2);  // H1 is left: no margin, no list box
+  EXPECT_EQ(H1.ListBox(), nullptr);
+  EXPECT_EQ(H1.Margin(), 0);
+  EXPECT_EQ(H2.ListBox(), &A);
+  A.SetHeader(nullptr);
+  EXPECT_EQ(H2.ListBox(), nullptr);
+
+  // A header taken over by a second list box and then destroyed leaves
+  // neither list box pointing at it.
+  TStringsTabLB B;
+  auto* H = new TTabLBHeader;
+  H->Sections().AddSection("x", 50);
+  A.SetHeader(H);
+  B.SetHeader(H);
+  EXPECT_EQ(H->ListBox(), &B);
+  delete H;
+  EXPECT_EQ(A.Header(), nullptr);
+  EXPECT_EQ(B.Header(), nullptr);
+  A.SetItems({"a\tb"});
+  QImage Img(A.size(), QImage::Format_RGB32);
+  QPainter P(&Img);
+  A.Paint(P);  // one column, no header
+  {
+    auto* Lb = new TStringsTabLB;
+    TTabLBHeader Hd;
+    Lb->SetHeader(&Hd);
+    delete Lb;
+    EXPECT_EQ(Hd.ListBox(), nullptr);
+  }
 }
 
 TEST_F(ListTest, AutoSectResizeScalesTheSections) {
