@@ -157,9 +157,14 @@ void DrawCellText(QPainter& Canvas, const QRect& Rect, int XOffset, bool RightTo
 
   TColor Colour = Font.Color;
   bool Opaque = Background != clNoColor;
+  // Only the first kMaxSegmentGlyphs characters are drawn, but x moves on by
+  // the whole segment's width.
   auto DrawSegment = [&](const QString& Seg) {
-    X += TextOutClipped(Canvas, Rect, X, TextTop, Seg.left(kMaxSegmentGlyphs), Font.Font, Colour, Opaque,
-                        Background);
+    const int Width = TextWidth(Canvas, Font.Font, Seg);
+    qsizetype Drawn = std::min<qsizetype>(Seg.size(), kMaxSegmentGlyphs);
+    if (Drawn < Seg.size() && Seg[Drawn - 1].isHighSurrogate()) --Drawn;  // keep pairs whole
+    TextOutClipped(Canvas, Rect, X, TextTop, Seg.left(Drawn), Font.Font, Colour, Opaque, Background);
+    X += Width;
     Opaque = false;
   };
 

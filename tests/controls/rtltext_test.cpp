@@ -34,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReverseRow{"BracketsMirror", "\xE0(\xE1)", "(\xE1)\xE0"},
                       ReverseRow{"ColourCodeBetweenHebrew", "\xE0~\x03\xE1", "\xE1~\x03\xE0"},
                       ReverseRow{"ColourCodeInLatinRun", "ab~\x03" "cd", "ab~\x03" "cd"},
+                      ReverseRow{"LoneLeadAtTheEnd", "ab~", "~ab"},
+                      ReverseRow{"CodeAloneStaysLeadFirst", "~\x03", "~\x03"},
                       ReverseRow{"RunStopsAtStopper", "ab<cd", "cd<ab"},
                       ReverseRow{"SingleLetterRuns", "a\xE0" "b", "b\xE0" "a"},
                       ReverseRow{"CutTo255", std::string(300, 'x'), std::string(255, 'x')}),
@@ -196,6 +198,23 @@ TEST_F(CellTextTest, TextIsClippedToTheCell) {
   });
   EXPECT_GT(CountInColumns(Img, 0, 20, IsDark), 0);
   EXPECT_EQ(CountInColumns(Img, 20, 100, [](QRgb C) { return C != qRgb(255, 255, 255); }), 0);
+}
+
+TEST_F(CellTextTest, LongSegmentDrawsAThousandGlyphsButAdvancesByItsWidth) {
+  const QString Long(1001, QLatin1Char('x'));
+  int Full = 0;
+  Render(1, 1, [&](QPainter& P) { Full = TextWidth(P, Font.Font, Long); });
+  const int W = Full + 60;
+  const QRect Cell = WinRect(0, 0, W, 30);
+  const QImage Img = Render(W, 30, [&](QPainter& P) {
+    DrawCellText(P, Cell, 4, false, taLeftJustify, nullptr, clNoColor, Font, Long + "~" + QChar(1) + "W", 0);
+  });
+  // The 1001st x is left out; W follows the whole segment.
+  const QImage Expected = Render(W, 30, [&](QPainter& P) {
+    TextOutClipped(P, Cell, 4, 0, Long.left(1000), Font.Font, clBlack);
+    TextOutClipped(P, Cell, 4 + Full, 0, QStringLiteral("W"), Font.Font, clBlack);
+  });
+  EXPECT_EQ(Img, Expected);
 }
 
 TEST_F(CellTextTest, HebrewGlyphsKeepTheStringOrder) {
