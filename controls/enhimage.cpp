@@ -271,9 +271,12 @@ void TScaleImage::mouseReleaseEvent(QMouseEvent* Event) {
   if (OnMouseUp) OnMouseUp(this, Event->button(), Event->modifiers(), Pt.x(), Pt.y());
 }
 
+// The second press of a double click reports a mouse down but arms no click:
+// its release gives OnMouseUp only.
 void TScaleImage::mouseDoubleClickEvent(QMouseEvent* Event) {
   if (Event->button() == Qt::LeftButton && OnDblClick) OnDblClick(this);
-  mousePressEvent(Event);
+  const QPoint Pt = Event->position().toPoint();
+  if (OnMouseDown) OnMouseDown(this, Event->button(), Event->modifiers(), Pt.x(), Pt.y());
 }
 
 // ---- TFrameImage

@@ -1,9 +1,13 @@
 // Scaling image view: frame, the five scale styles, caption and repaints.
 #include "controls/enhimage.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "testutil.h"
 
@@ -236,6 +240,30 @@ TEST(ScaleImageRepaint, ControlOwnsItsPicture) {
     EXPECT_EQ(Freed, 1) << "a replaced picture is freed";
   }
   EXPECT_EQ(Freed, 2) << "the last picture goes with the control";
+}
+
+TEST(ScaleImageMouse, ClickAndDoubleClickEvents) {
+  TScaleImage Img;
+  std::vector<std::string> Log;
+  Img.OnMouseDown = [&](TScaleImage*, Qt::MouseButton B, Qt::KeyboardModifiers, int X, int Y) {
+    Log.push_back("down " + std::to_string(B == Qt::LeftButton) + " " + std::to_string(X) + "," + std::to_string(Y));
+  };
+  Img.OnMouseUp = [&](TScaleImage*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Log.push_back("up"); };
+  Img.OnClick = [&](TScaleImage*) { Log.push_back("click"); };
+  Img.OnDblClick = [&](TScaleImage*) { Log.push_back("dblclick"); };
+  const QPoint At(30, 40);
+  QTest::mouseClick(&Img, Qt::LeftButton, {}, At);
+  QTest::mouseDClick(&Img, Qt::LeftButton, {}, At);
+  QTest::mouseRelease(&Img, Qt::LeftButton, {}, At);
+  // The second release of a double click is no click.
+  EXPECT_EQ(Log, (std::vector<std::string>{"down 1 30,40", "click", "up", "dblclick", "down 1 30,40", "up"}));
+
+  // A release outside the control and a right click give no click.
+  Log.clear();
+  QTest::mousePress(&Img, Qt::LeftButton, {}, At);
+  QTest::mouseRelease(&Img, Qt::LeftButton, {}, QPoint(150, 40));
+  QTest::mouseClick(&Img, Qt::RightButton, {}, At);
+  EXPECT_EQ(Log, (std::vector<std::string>{"down 1 30,40", "up", "down 0 30,40", "up"}));
 }
 
 TEST(FrameImage, Defaults) {
