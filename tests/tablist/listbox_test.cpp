@@ -816,6 +816,54 @@ TEST_F(ColumnTest, RightAlignmentEndsAtTheColumnEdge) {
   EXPECT_LE(Last, 95);
 }
 
+// Text placement in column 2 (x 102..197 under sections of 100): the cell
+// text's rule with the column's indent; a right-aligned text of total width
+// w + 2 starts at the column's right edge - (w + 2) - indent.
+struct PlaceRow {
+  const char* Name;
+  TAlignment Align;
+  int Indent;
+};
+
+void PrintTo(const PlaceRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class ColumnPlacement : public ColumnTest, public ::testing::WithParamInterface<PlaceRow> {};
+
+TEST_P(ColumnPlacement, TextStartsWhereTheCellTextRulePutsIt) {
+  const PlaceRow& R = GetParam();
+  Show();
+  Lb.SetAlignment(R.Align);
+  Lb.ColumnIndent()[2] = R.Indent;
+  const QImage Img = Shot("x\tab\ty");
+  const QRect Col = WinRect(102, 2, 198, 27);
+  QImage Want(Img.size(), QImage::Format_RGB32);
+  Want.fill(Qt::magenta);
+  {
+    QPainter P(&Want);
+    FillRect(P, Col, clWindow);
+    const QFont F = Lb.Font().Font;
+    const int Total = TextWidth(P, F, "ab") + 2;
+    const int X = R.Align == taRightJustify ? WinRight(Col) - Total - R.Indent
+                  : R.Align == taCenter     ? R.Indent + (Col.x() + WinRight(Col) - Total) / 2
+                                            : R.Indent + Col.x();
+    TextOutClipped(P, Col, X, Col.y() + (25 - TextHeight(P, F)) / 2, "ab", F, Lb.Font().Color);
+  }
+  int Ink = 0;
+  for (int Y = Col.y(); Y < WinBottom(Col); ++Y)
+    for (int X = Col.x(); X < WinRight(Col); ++X) {
+      ASSERT_EQ(Img.pixel(X, Y), Want.pixel(X, Y)) << X << "," << Y;
+      if (qGray(Img.pixel(X, Y)) < 128) ++Ink;
+    }
+  EXPECT_GT(Ink, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ColumnPlacement,
+                         ::testing::Values(PlaceRow{"Left", taLeftJustify, 0}, PlaceRow{"LeftIndented", taLeftJustify, 7},
+                                           PlaceRow{"Right", taRightJustify, 0},
+                                           PlaceRow{"RightIndented", taRightJustify, 10},
+                                           PlaceRow{"Centre", taCenter, 0}),
+                         [](const ::testing::TestParamInfo<PlaceRow>& I) { return std::string(I.param.Name); });
+
 TEST(ListHeaderLink, LinksFollowTheHeaderProperty) {
   TStringsTabLB A;
   TTabLBHeader H1, H2;
