@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -231,10 +232,12 @@ std::string FullPathName(std::string_view S)
     return {};
   std::string Whole;
   if (S.front() != '/') {
-    char Buf[PATH_MAX];
-    if (!getcwd(Buf, sizeof Buf))
+    // Any length: the current folder may be deeper than PATH_MAX.
+    char* Cwd = getcwd(nullptr, 0);
+    if (!Cwd)
       return {};
-    Whole = Buf;
+    Whole = Cwd;
+    std::free(Cwd);
     Whole += '/';
   }
   Whole += S;
@@ -536,9 +539,54 @@ std::vector<std::string> SplitCommandLine(std::string_view CommandLine)
   return Words;
 }
 
+namespace {
+
+// A program file the process may start: a regular file with execute permission.
+bool IsProgramFile(const std::string& Path)
+{
+  struct stat St;
+  return stat(Path.c_str(), &St) == 0 && S_ISREG(St.st_mode) && access(Path.c_str(), X_OK) == 0;
+}
+
+// The words of a command line. As Windows does for a program path that is not
+// quoted, a path with blanks is found by trying "a", "a b", "a b c" ... in turn
+// (up to the first quote) and taking the first that names a program file; the
+// words after it are the arguments. Otherwise the first word is the program.
+std::vector<std::string> ProgramAndArguments(std::string_view CommandLine)
+{
+  auto Blank = [](char C) { return C == ' ' || C == '\t'; };
+  std::size_t Start = 0;
+  while (Start < CommandLine.size() && Blank(CommandLine[Start]))
+    ++Start;
+  const std::string_view Line = CommandLine.substr(Start);
+  const std::string_view Plain = Line.substr(0, Line.find('"'));
+  bool FirstWord = true;
+  for (std::size_t End = 1; End <= Plain.size(); ++End) {
+    const bool Boundary = End == Plain.size() ? !Blank(Plain[End - 1]) && Plain.size() == Line.size()
+                                              : Blank(Plain[End]) && !Blank(Plain[End - 1]);
+    if (!Boundary)
+      continue;
+    const std::string Candidate(Plain.substr(0, End));
+    if (FirstWord) {
+      // A first word that is a program, or is looked up in PATH, is the program.
+      if (Candidate.find('/') == std::string::npos || IsProgramFile(Candidate))
+        break;
+      FirstWord = false;
+    } else if (IsProgramFile(Candidate)) {
+      std::vector<std::string> Words{Candidate};
+      for (std::string& W : SplitCommandLine(Line.substr(End)))
+        Words.push_back(std::move(W));
+      return Words;
+    }
+  }
+  return SplitCommandLine(Line);
+}
+
+}  // namespace
+
 bool RunProgram(std::string_view CommandLine)
 {
-  std::vector<std::string> Words = SplitCommandLine(CommandLine);
+  std::vector<std::string> Words = ProgramAndArguments(CommandLine);
   if (Words.empty() || Words.front().empty())
     return false;
   for (const std::string& W : Words)

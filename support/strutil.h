@@ -63,7 +63,10 @@ int32_t ValueOf(std::string_view S);              // decimal or "$" hex; 0 when 
 bool ExistFile(std::string_view Name);            // regular files only
 int32_t GetFileStamp(std::string_view Name);      // FAT date/time of local mtime; -1 when missing
 std::string VolumeFileSystem(std::string_view Path);  // e.g. "FAT", "ext4"; capacity 40
-bool RunProgram(std::string_view CommandLine);    // true when the process started
+// Starts the command line's program without a shell and without waiting; true
+// when the process started. A program path with blanks needs no quotes when
+// it names a program file (tried word by word, shortest first).
+bool RunProgram(std::string_view CommandLine);
 
 // Splits a command line into words: blanks and tabs separate words, double
 // quotes group words and are removed ("" alone is an empty word).

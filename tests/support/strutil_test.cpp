@@ -184,6 +184,34 @@ TEST(FileNames, FullPathName)
   EXPECT_EQ(FullPathName("/" + std::string(300, 'a')).size(), 255u);
 }
 
+TEST(FileNamesDeep, FullPathNameBelowAVeryDeepFolder)
+{
+  // A current folder deeper than PATH_MAX still gives the first 255 bytes.
+  std::string Tmpl = (fs::temp_directory_path() / "strutil-deep-XXXXXX").string();
+  ASSERT_NE(mkdtemp(Tmpl.data()), nullptr);
+  const std::string Top = fs::canonical(Tmpl).string();
+  const int Back = open(".", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(Back, 0);
+  ASSERT_EQ(chdir(Top.c_str()), 0);
+  const std::string Level(200, 'd');
+  std::string Expect = Top;
+  int Depth = 0;
+  for (; Expect.size() <= PATH_MAX + 100; ++Depth) {
+    ASSERT_EQ(mkdir(Level.c_str(), 0700), 0);
+    ASSERT_EQ(chdir(Level.c_str()), 0);
+    Expect += "/" + Level;
+  }
+  const std::string Full = FullPathName("x.mp3");
+  for (; Depth > 0; --Depth) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(Level.c_str()), 0);
+  }
+  ASSERT_EQ(fchdir(Back), 0);
+  close(Back);
+  rmdir(Top.c_str());
+  EXPECT_EQ(Full, Expect.substr(0, 255));
+}
+
 // ---- Text
 
 TEST(Text, TrimReverseUpper)
@@ -464,13 +492,38 @@ TEST_F(Files, RunProgramPassesQuotedWords)
   const std::string Prog = Folder + "/args";
   std::ofstream(Prog) << "#!/bin/sh\nout=$1\nshift\nprintf '%s\\n' \"$@\" > \"$out.tmp\"\nmv \"$out.tmp\" \"$out\"\n";
   fs::permissions(Prog, fs::perms::owner_all);
-  const std::string Out = Dir + "/out.txt";
+  // A file that is no program, named like the path up to its first blank.
+  std::ofstream(Dir + "/my") << "not a program";
 
-  ASSERT_TRUE(RunProgram("\"" + Prog + "\" " + Out + " \"a b\"  c \"\" d\"e f\""));
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(Out); }));
-  std::ifstream In(Out);
-  std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(Text, "a b\nc\n\nde f\n");
+  struct Row {
+    const char* Name;
+    std::string Line;  // the output file name follows the program
+    std::string Words;
+  } Rows[] = {
+      {"quoted program", "\"" + Prog + "\" OUT \"a b\"  c \"\" d\"e f\"", "a b\nc\n\nde f\n"},
+      {"program path with a blank, not quoted", Prog + " OUT x \"y z\"", "x\ny z\n"},
+      {"not quoted, runs of blanks", "  " + Prog + "  OUT\ta   b", "a\nb\n"},
+  };
+  int N = 0;
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const std::string Out = Dir + "/out" + std::to_string(++N) + ".txt";
+    std::string Line = R.Line;
+    Line.replace(Line.find("OUT"), 3, Out);
+    ASSERT_TRUE(RunProgram(Line));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(Out); }));
+    std::ifstream In(Out);
+    std::string Text((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(Text, R.Words);
+  }
+  // The path alone, with nothing after it, is found too.
+  const std::string Marker = Folder + "/ran";
+  const std::string Touch = Folder + "/touch it";
+  std::ofstream(Touch) << "#!/bin/sh\ntouch \"$(dirname \"$0\")/ran\"\n";
+  fs::permissions(Touch, fs::perms::owner_all);
+  ASSERT_TRUE(RunProgram(Touch));
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(Marker); }));
+  EXPECT_FALSE(RunProgram(Folder + "/touch"));
 }
 
 }  // namespace
