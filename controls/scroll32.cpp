@@ -13,6 +13,20 @@
 namespace {
 // Largest inner-bar range used; wider 32-bit ranges are divided down to it.
 constexpr std::int64_t kBarRange = std::int64_t{1} << 30;
+
+// Scroll code of a navigation key, as the system scroll bar sends it in
+// either orientation (QScrollBar would step backwards on Right).
+bool KeyCode(int Key, TScrollCode& Code) {
+  switch (Key) {
+    case Qt::Key_Up: case Qt::Key_Left: Code = scLineUp; return true;
+    case Qt::Key_Down: case Qt::Key_Right: Code = scLineDown; return true;
+    case Qt::Key_PageUp: Code = scPageUp; return true;
+    case Qt::Key_PageDown: Code = scPageDown; return true;
+    case Qt::Key_Home: Code = scTop; return true;
+    case Qt::Key_End: Code = scBottom; return true;
+    default: return false;
+  }
+}
 }  // namespace
 
 TScrollbar32::TScrollbar32(QWidget* Parent) : QWidget(Parent) {
@@ -154,15 +168,22 @@ bool TScrollbar32::eventFilter(QObject* Watched, QEvent* Event) {
         if (FBar->isSliderDown()) ScrollNotify(scPosition);
         ScrollNotify(scEndScroll);
         break;
-      case QEvent::KeyRelease:
-        switch (static_cast<QKeyEvent*>(Event)->key()) {
-          case Qt::Key_Up: case Qt::Key_Down: case Qt::Key_Left: case Qt::Key_Right:
-          case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-            if (!static_cast<QKeyEvent*>(Event)->isAutoRepeat()) ScrollNotify(scEndScroll);
-            break;
-          default: break;
+      case QEvent::KeyPress: {
+        TScrollCode Code;
+        if (KeyCode(static_cast<QKeyEvent*>(Event)->key(), Code)) {
+          ScrollNotify(Code);
+          return true;
         }
         break;
+      }
+      case QEvent::KeyRelease: {
+        TScrollCode Code;
+        if (KeyCode(static_cast<QKeyEvent*>(Event)->key(), Code)) {
+          if (!static_cast<QKeyEvent*>(Event)->isAutoRepeat()) ScrollNotify(scEndScroll);
+          return true;
+        }
+        break;
+      }
       case QEvent::Wheel: {
         // Wheel notches become line steps, as many as the desktop's setting says.
         auto* W = static_cast<QWheelEvent*>(Event);

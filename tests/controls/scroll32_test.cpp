@@ -217,6 +217,38 @@ TEST(Scrollbar32, MouseOnTheArrowScrollsALine) {
   EXPECT_EQ(Bar.Position(), 11);
 }
 
+TEST_F(ScrollNotifications, KeysBecomeCodesAndEachReleaseEndsTheScroll) {
+  struct KeyRow {
+    Qt::Key Key;
+    TScrollCode Code;
+    std::int32_t Want;
+  };
+  const KeyRow Vertical[] = {{Qt::Key_Down, scLineDown, 503}, {Qt::Key_Up, scLineUp, 500},
+                             {Qt::Key_PageDown, scPageDown, 590}, {Qt::Key_PageUp, scPageUp, 500},
+                             {Qt::Key_End, scBottom, 1000}, {Qt::Key_Home, scTop, 0}};
+  for (const KeyRow& K : Vertical) {
+    Events.clear();
+    QTest::keyClick(Bar.Bar(), K.Key);
+    EXPECT_EQ(Events, (std::vector<Event>{{K.Code, K.Want}, {scEndScroll, K.Want}})) << "key " << K.Key;
+  }
+  // Left and right step like up and down, in either orientation.
+  const KeyRow Sideways[] = {{Qt::Key_Right, scLineDown, 3}, {Qt::Key_Left, scLineUp, 0}};
+  for (const KeyRow& K : Sideways) {
+    Events.clear();
+    QTest::keyClick(Bar.Bar(), K.Key);
+    EXPECT_EQ(Events, (std::vector<Event>{{K.Code, K.Want}, {scEndScroll, K.Want}})) << "key " << K.Key;
+  }
+  Bar.SetKind(sbHorizontal);
+  Bar.SetPosition(500);
+  const KeyRow Horizontal[] = {{Qt::Key_Right, scLineDown, 503}, {Qt::Key_Left, scLineUp, 500},
+                               {Qt::Key_End, scBottom, 1000}};
+  for (const KeyRow& K : Horizontal) {
+    Events.clear();
+    QTest::keyClick(Bar.Bar(), K.Key);
+    EXPECT_EQ(Events, (std::vector<Event>{{K.Code, K.Want}, {scEndScroll, K.Want}})) << "key " << K.Key;
+  }
+}
+
 TEST(Scrollbar32, KindChangeSwapsWidthAndHeight) {
   TScrollbar32 Bar;
   Bar.setGeometry(5, 6, 17, 120);
