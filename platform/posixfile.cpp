@@ -12,12 +12,23 @@ namespace {
 TFileIoCounters GCounters;
 std::function<bool(int)> GWriteFaultHook;
 int GWriteCallIndex = 0;
+std::function<bool(int)> GReadFaultHook;
+int GReadCallIndex = 0;
 
 // Asks the fault hook about the next write or truncate call.
 bool WriteAllowed() {
   if (!GWriteFaultHook) return true;
   ++GWriteCallIndex;
   if (GWriteFaultHook(GWriteCallIndex)) return true;
+  errno = EIO;
+  return false;
+}
+
+// Asks the fault hook about the next read call.
+bool ReadAllowed() {
+  if (!GReadFaultHook) return true;
+  ++GReadCallIndex;
+  if (GReadFaultHook(GReadCallIndex)) return true;
   errno = EIO;
   return false;
 }
@@ -30,6 +41,10 @@ constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
 int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size) {
   if (Name.empty()) {
     errno = ENOENT;
+    return -1;
+  }
+  if (Name.find('\0') != std::string::npos) {  // the system would see a shorter name
+    errno = EINVAL;
     return -1;
   }
   // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
@@ -63,10 +78,25 @@ int FileCreate(const std::string& Name) {
     errno = ENOENT;
     return -1;
   }
+  if (Name.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return -1;
+  }
+  // O_NONBLOCK: a FIFO without a reader fails at once instead of blocking;
+  // it has no effect on regular files. O_TRUNC does nothing to FIFOs and devices.
   int Fd;
   do {
-    Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (Fd < 0 && errno == EINTR);
+  if (Fd < 0) return -1;
+  struct stat St;
+  bool Ok = ::fstat(Fd, &St) == 0;
+  if (!Ok || !S_ISREG(St.st_mode)) {
+    int Err = !Ok ? errno : S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
+    ::close(Fd);
+    errno = Err;
+    return -1;
+  }
   return Fd;
 }
 
@@ -92,6 +122,7 @@ int64_t FileReadAt(int Fd, void* Buffer, std::size_t Count, int64_t Offset) {
     errno = EINVAL;
     return -1;
   }
+  if (!ReadAllowed()) return -1;
   auto* P = static_cast<char*>(Buffer);
   std::size_t Done = 0;
   while (Done < Count) {
@@ -156,4 +187,9 @@ void ResetFileIoCounters() { GCounters = TFileIoCounters{}; }
 void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook) {
   GWriteFaultHook = std::move(Hook);
   GWriteCallIndex = 0;
+}
+
+void SetReadFaultHook(std::function<bool(int CallIndex)> Hook) {
+  GReadFaultHook = std::move(Hook);
+  GReadCallIndex = 0;
 }

@@ -14,12 +14,15 @@
 // ReadOnly: for reading only; else for reading and writing, which fails when
 // the file is not writable (a file without any write permission counts as
 // read-only, also for root). Folders and other non-regular files fail (EISDIR,
-// EINVAL). Returns the descriptor, or -1. Size, when given, receives the
-// file's length at the time it was opened.
+// EINVAL), as do names holding a zero byte (EINVAL). Returns the descriptor,
+// or -1. Size, when given, receives the file's length at the time it was
+// opened.
 int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size = nullptr);
 
-// Creates a file for writing, replacing the contents of an existing one.
-// Returns the descriptor, or -1.
+// Creates a regular file for writing, replacing the contents of an existing
+// one. Folders, FIFOs and devices fail (EISDIR, EINVAL; a FIFO without a
+// reader ENXIO) instead of blocking or being written, as do names holding a
+// zero byte. Returns the descriptor, or -1.
 int FileCreate(const std::string& Name);
 
 void FileClose(int Fd);
@@ -53,3 +56,7 @@ void ResetFileIoCounters();
 // Asked before each write or truncate call, numbered from 1 since the hook was
 // set; false makes that call fail with EIO.
 void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook);  // empty function clears it
+
+// Asked before each FileReadAt call, numbered from 1 since the hook was set;
+// false makes that call fail with EIO.
+void SetReadFaultHook(std::function<bool(int CallIndex)> Hook);  // empty function clears it

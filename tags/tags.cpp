@@ -123,6 +123,7 @@ public:
   TOpenScope(const TOpenScope&) = delete;
   TOpenScope& operator=(const TOpenScope&) = delete;
   bool IsOpen() const { return FFile.IsOpen(); }
+  bool Opened() const { return FOpened; }
 
 private:
   TMP3TagFile& FFile;
@@ -137,10 +138,16 @@ private:
 // takes its place (the first in byte order when there are several): file
 // names on Linux are case-sensitive, while tracks and their LRC and text files
 // often differ in case ("song.mp3" beside "song.LRC"). Without a match the
-// derived name stays.
+// derived name stays. Empty when the derived name would be longer than 255
+// characters (cut, it would be another file).
 std::string DerivedName(std::string_view From, std::string_view Ext = {}) {
+  if (From.size() > kShortCap) return {};
   std::string Name(From);
   if (!Ext.empty()) {
+    uint16_t DotPos = 0;
+    const std::size_t Size = HasExtension(From, DotPos) ? DotPos + Ext.size()
+                                                        : From.size() + 1 + Ext.size();
+    if (Size > kShortCap) return {};
     const std::string Own = JustExtension(From);
     const bool Upper = UpperStr(Own) == Own && std::any_of(Own.begin(), Own.end(), [](char C) {
                          return C >= 'A' && C <= 'Z';
@@ -225,10 +232,12 @@ private:
 
 // Holds one contiguous range of the file, grown on demand. Reads through it
 // give exactly what positioned reads of the file would give (short at the end
-// of the file); a read error makes the bytes missing, as if the read fell short.
+// of the file); a read error makes the bytes missing, as if the read fell
+// short, and is remembered in Failed.
 struct TMP3TagFile::TTailImage {
   int Fd = -1;
   int64_t FileSize = 0;
+  bool Failed = false;  // a read error (or a file cut short since it was opened)
   int64_t Start = 0;  // Buf holds [Start, Start + Size)
   std::unique_ptr<char[]> Buf;
   std::size_t Size = 0;
@@ -286,7 +295,9 @@ struct TMP3TagFile::TTailImage {
 
 private:
   bool Load(char* Dest, int64_t From, int64_t To) {
-    return FileReadAt(Fd, Dest, static_cast<std::size_t>(To - From), From) == To - From;
+    if (FileReadAt(Fd, Dest, static_cast<std::size_t>(To - From), From) == To - From) return true;
+    Failed = true;
+    return false;
   }
 };
 
@@ -379,6 +390,7 @@ void TMP3TagFile::ResetTag() {
   FID3Block.fill(0);
   FID3TagValid = false;
   FFileName.clear();
+  FNameCut = false;
   FLyrics3Ver = 0;
   FTagStart = -1;
 }
@@ -417,17 +429,33 @@ void TMP3TagFile::SetFileName(std::string_view Name) {
   CloseFile();
   ResetTag();
   FFileName = ShortStr(Name, kShortCap);
+  FNameCut = Name.size() > kShortCap;
 }
 
 bool TMP3TagFile::OpenFile(bool ReadOnly) {
   CloseFile();
   if (FFileName.empty()) return false;
+  if (FNameCut) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   int64_t Size = 0;
   FHandle = ::FileOpen(FFileName, ReadOnly, &Size);
   if (FHandle < 0) return false;
+  NewTail(Size);
+  return true;
+}
+
+void TMP3TagFile::NewTail(int64_t FileSize) {
   FTail = std::make_unique<TTailImage>();
   FTail->Fd = FHandle;
-  FTail->FileSize = Size;
+  FTail->FileSize = FileSize;
+}
+
+bool TMP3TagFile::FreshTail() {
+  int64_t Size = 0;
+  if (!FileGetSize(FHandle, Size)) return false;
+  NewTail(Size);
   return true;
 }
 
@@ -675,7 +703,7 @@ bool TMP3TagFile::ReadVersion1(TTailImage& Image, TReadLists& Lists) {
 // ---- LRC import and export.
 
 std::string TMP3TagFile::DerivedLRCName() const {
-  return FFileName.empty() ? std::string() : DerivedName(FFileName, "lrc");
+  return FFileName.empty() || FNameCut ? std::string() : DerivedName(FFileName, "lrc");
 }
 
 bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
@@ -683,9 +711,12 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
   if (Lyrics) Lyrics->clear();
   if (Info) Info->clear();
   // A name the caller gives is used as it is; derived names match ignoring case.
-  std::string Name = ShortStr(FileName, kShortCap);
+  // A name is never cut: the cut name would be another file.
+  if (FileName.size() > kShortCap) return false;
+  std::string Name(FileName);
   if (Name.empty()) Name = DerivedLRCName();
-  std::string Alt = Name.empty() ? std::string() : DerivedName(Name, "txt");
+  if (Name.empty()) return false;  // nothing to look for, also not in the search path
+  std::string Alt = DerivedName(Name, "txt");
 
   bool PlainText = false;
   std::string Found;
@@ -708,7 +739,9 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
       }
       std::size_t Slash = Name.rfind('/');
       std::string Part = Slash == std::string::npos ? Name : Name.substr(Slash + 1);
-      std::string Candidate = DerivedName(ShortStr(AddBackSlash(Folder) + Part, kShortCap));
+      std::string Joined = AddBackSlash(Folder) + Part;
+      if (Joined.size() > kShortCap) continue;
+      std::string Candidate = DerivedName(Joined);
       Name = Candidate;
       if (ExistFile(Candidate)) {
         Found = Candidate;
@@ -768,7 +801,10 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
 
 bool TMP3TagFile::ExportLRC(std::string_view FileName, const TStrings& Lyrics,
                             const TStrings& Info) {
-  std::string Name = ShortStr(FileName, kShortCap);
+  if (FileName.size() > kShortCap)
+    throw EInOutError(ErrorText("Cannot create", std::string(FileName), ENAMETOOLONG),
+                      ENAMETOOLONG);
+  std::string Name(FileName);
   if (Name.empty()) Name = DerivedLRCName();
   if (Name.empty()) return false;
 
@@ -891,7 +927,7 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
   return true;
 }
 
-bool TMP3TagWriteFile::BuildVersion1(const TStrings& Lyrics, std::string& Out) {
+bool TMP3TagWriteFile::BuildVersion1(const TStrings& Lyrics, int64_t Start, std::string& Out) {
   Out.clear();
   std::string Text = ListText(Lyrics);
   if (Text.empty()) return true;
@@ -899,7 +935,13 @@ bool TMP3TagWriteFile::BuildVersion1(const TStrings& Lyrics, std::string& Out) {
   Out += kBegin;
   Out += Text;
   Out += kEnd1;
-  return true;
+  // The reader looks for the start marker only in the last 5100 bytes before
+  // the ID3v1 tag (in all of them when fewer than 5111): a longer tag could
+  // never be read back, and the next save would leave it in front as audio.
+  const int64_t Size = static_cast<int64_t>(Out.size());
+  const int64_t Avail = Start + Size;
+  const int64_t Window = Avail < 5111 ? Avail : 5100;
+  return Size <= Window;
 }
 
 // Writes NewArea at Start in one call and cuts the file after it. When that
@@ -919,10 +961,7 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea,
     Size = OldEnd;
     if (!Restored && !FileGetSize(FHandle, Size)) Size = 0;
   }
-  // The held bytes are stale now.
-  FTail = std::make_unique<TTailImage>();
-  FTail->Fd = FHandle;
-  FTail->FileSize = Size;
+  NewTail(Size);  // the held bytes are stale now
   return Ok;
 }
 
@@ -930,6 +969,8 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
                                     const TStrings& Images, uint8_t Version) {
   TOpenScope Open(*this);
   if (!Open.IsOpen()) return false;
+  // A file the caller held open may have changed since it was read.
+  if (!Open.Opened() && !FreshTail()) return false;
   FKeptFields.clear();
 
   FRereading = true;
@@ -939,11 +980,12 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
   bool Result = false;
   std::string OldArea, NewArea;
   TTailImage& Image = *FTail;
-  // The old area is kept to be put back if the save fails.
-  if (FTagStart >= 0 && Image.Ensure(FTagStart, Image.FileSize)) {
+  // The old area is kept to be put back if the save fails. A read error in
+  // the re-read leaves the tag area unknown: nothing is written.
+  if (FTagStart >= 0 && !Image.Failed && Image.Ensure(FTagStart, Image.FileSize)) {
     if (FTagStart < Image.FileSize) OldArea = Image.Bytes(FTagStart, Image.FileSize);
     if (Version == 0) Version = FLyrics3Ver;
-    bool Built = Version == 1 ? BuildVersion1(Lyrics, NewArea)
+    bool Built = Version == 1 ? BuildVersion1(Lyrics, FTagStart, NewArea)
                               : BuildVersion2(Lyrics, Info, Images, NewArea);
     if (Built) {  // else refused: nothing is written
       std::memcpy(FID3Block.data(), "TAG", 3);
@@ -958,12 +1000,14 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
 bool TMP3TagWriteFile::WriteID3V1Tag() {
   TOpenScope Open(*this);
   if (!Open.IsOpen()) return false;
+  if (!Open.Opened() && !FreshTail()) return false;
   const int64_t Size = FTail->FileSize;
   int64_t Start = Size;
   std::string OldArea;
   if (Size >= 128) {
     std::string_view Old = FTail->Read(Size - 128, 128);
-    if (Old.size() == 128 && Old.substr(0, 3) == "TAG") {
+    if (Old.size() < 128) return false;  // read error: where the tag goes is unknown
+    if (Old.substr(0, 3) == "TAG") {
       Start = Size - 128;
       OldArea.assign(Old);
     }

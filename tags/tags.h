@@ -68,7 +68,9 @@ public:
   TMP3TagFile(const TMP3TagFile&) = delete;
   TMP3TagFile& operator=(const TMP3TagFile&) = delete;
 
-  // Properties. Setting FileName closes the file and resets the record.
+  // Properties. Setting FileName closes the file and resets the record. A
+  // name longer than 255 characters is held cut, and such a record opens
+  // nothing: the cut name would be another file.
   const std::string& FileName() const { return FFileName; }
   void SetFileName(std::string_view Name);
   bool ID3TagValid() const { return FID3TagValid; }
@@ -102,7 +104,8 @@ public:
   const std::vector<TGenreItem>& Genres() const { return FGenres; }
 
   // Opens FileName for reading and writing (ReadOnly: reading only). Reads
-  // until CloseFile see one snapshot of the file's end (its size when opened).
+  // until CloseFile see one snapshot of the file's end (its size when opened);
+  // a save takes a fresh one, so it works on the file as it is now.
   bool OpenFile(bool ReadOnly);
   void CloseFile();
   bool IsOpen() const { return FHandle >= 0; }
@@ -112,7 +115,9 @@ public:
   bool ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images);
 
   // LRC import/export. A FileName given is used exactly as it is; an empty
-  // one derives the name from the track (see DerivedLRCName). The text file
+  // one derives the name from the track (see DerivedLRCName). Names longer
+  // than 255 characters are not cut: the import does not find them, the
+  // export throws (ENAMETOOLONG); the import without any name finds nothing. The text file
   // tried when the LRC file is missing, and the names tried in the folders of
   // LRCSearchPath, are matched in their folder ignoring case as well.
   bool ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
@@ -121,7 +126,8 @@ public:
   // The LRC file of the track: an existing file beside it whose name matches
   // the track's name with ".lrc" ignoring case, else that name with the
   // extension in the case of the track's ("song.mp3" -> "song.lrc", "SONG.MP3"
-  // -> "SONG.LRC"). Empty when the record has no file name.
+  // -> "SONG.LRC"). Empty when the record has no file name, or when the name
+  // would be longer than 255 characters.
   std::string DerivedLRCName() const;
 
 protected:
@@ -133,8 +139,11 @@ protected:
   struct TTailImage;
   struct TReadLists;
   std::unique_ptr<TTailImage> FTail;  // set while a file is open
+  void NewTail(int64_t FileSize);
+  bool FreshTail();  // a new snapshot of the open file; false when its size is unknown
 
   std::string FFileName;
+  bool FNameCut = false;  // FFileName was cut to 255 characters
   int FHandle = -1;
   std::array<uint8_t, 128> FID3Block{};
   bool FID3TagValid = false;
@@ -170,6 +179,6 @@ public:
 private:
   bool BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                      std::string& Out);
-  bool BuildVersion1(const TStrings& Lyrics, std::string& Out);
+  bool BuildVersion1(const TStrings& Lyrics, int64_t Start, std::string& Out);
   bool ReplaceTagArea(int64_t Start, const std::string& NewArea, const std::string& OldArea);
 };

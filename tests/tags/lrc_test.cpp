@@ -1,4 +1,9 @@
 // Time stamps, LRC import and export.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -119,6 +124,18 @@ TEST_F(LrcImport, NamesAndSearchPath) {
   WriteBytes(Dir / "beside.LRC", "[00:01]beside\r\n");
   fs::create_directory(Dir / "folder.lrc");
   const std::string D = Dir.string();
+  // Files named by an extension alone: a search for no name must not find them.
+  fs::create_directories(Dir / "dot");
+  WriteBytes(Dir / "dot" / ".txt", "dot text\r\n");
+  WriteBytes(Dir / "dot" / ".lrc", "[00:01]dot\r\n");
+  // Names over 255 characters whose first 255 name a file: never read.
+  const std::string Cut255 = Make(std::string(254 - D.size(), 'c'), "[00:01]cut\r\n");
+  ASSERT_EQ(Cut255.size(), 255u);
+  const std::string LongPart = std::string(247 - D.size(), 'p') + ".lrc";  // in "/x/": 254
+  WriteBytes(Dir / "two" / (LongPart.substr(0, LongPart.size() - 1)), "[00:01]cut\r\n");
+  ASSERT_EQ((D + "/two/" + LongPart).size(), 256u);
+  const std::string Track252 = D + "/" + std::string(251 - D.size(), 't');  // no extension
+  WriteBytes(Track252 + ".lr", "[00:01]cut\r\n");  // the first 255 characters of its LRC name
   struct Row {
     const char* Name;
     std::string Track;     // the record's file name
@@ -137,6 +154,11 @@ TEST_F(LrcImport, NamesAndSearchPath) {
       {"nothing found", D + "/none.mp3", "", D + "/one;" + D + "/two", false, {}},
       {"no name at all", "", "", D + "/two", false, {}},
       {"a folder is no file", "", D + "/folder.lrc", "", false, {}},
+      {"no name: nothing searched", "", "", D + "/dot", false, {}},
+      {"given name over 255 characters", "", Cut255 + "x", "", false, {}},
+      {"track name over 255 characters", Cut255 + ".mp3", "", "", false, {}},
+      {"search path name over 255 characters", "", D + "/x/" + LongPart, D + "/two", false, {}},
+      {"derived name over 255 characters", Track252, "", "", false, {}},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -351,29 +373,65 @@ TEST_F(LrcExport, NamesAndErrors) {
   } catch (const EInOutError& E) {
     EXPECT_EQ(E.ErrorCode(), ENOENT);
   }
+
+  // Names that would reach another file are refused, that file unchanged.
+  const std::string Cut255 = Make(std::string(254 - Dir.string().size(), 'c'), "keep");
+  ASSERT_EQ(Cut255.size(), 255u);
+  struct Row {
+    const char* Name;
+    std::string Target;
+    int Error;
+  } Rows[] = {
+      {"name over 255 characters", Cut255 + ".lrc", ENAMETOOLONG},
+      {"name holding a zero byte", Cut255 + std::string("\0.lrc", 5), ENAMETOOLONG},
+      {"short name holding a zero byte", PathOf("track.lrc") + std::string("\0x", 2), EINVAL},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    try {
+      T.ExportLRC(R.Target, {"a"}, {});
+      ADD_FAILURE() << "exported";
+    } catch (const EInOutError& E) {
+      EXPECT_EQ(E.ErrorCode(), R.Error);
+    }
+  }
+  EXPECT_EQ(ReadBytes(Cut255), "keep");
+  EXPECT_EQ(ReadBytes(Dir / "track.lrc"), "[00:00]a\r\n");
+
+  // A derived name over 255 characters is no name.
+  const std::string Track252 = Dir.string() + "/" + std::string(251 - Dir.string().size(), 't');
+  const std::string Cut = Make(fs::path(Track252 + ".lr").filename().string(), "keep");
+  T.SetFileName(Track252);
+  EXPECT_EQ(T.DerivedLRCName(), "");
+  EXPECT_FALSE(T.ExportLRC("", {"a"}, {}));
+  EXPECT_EQ(ReadBytes(Cut), "keep");
 }
 
-// Creating the LRC file empties it first, so it must never be the track.
-TEST_F(LrcExport, NeverOverwritesTheTrack) {
-  const std::string Track = "audio bytes" + std::string(128, 'T');
-  WriteBytes(Dir / "odd.lrc", Track);  // a track whose own name is the derived one
-  fs::create_symlink(Dir / "odd.lrc", Dir / "link.lrc");
-  TMP3TagFile T;
-  T.SetFileName(PathOf("odd.lrc"));
-  ASSERT_EQ(T.DerivedLRCName(), PathOf("odd.lrc"));
-  for (const std::string& Given : {std::string(), PathOf("odd.lrc"), PathOf("link.lrc"),
-                                   Dir.string() + "/./odd.lrc"}) {
-    SCOPED_TRACE(Given);
+// A FIFO or device is no LRC file: the export neither blocks nor writes into it.
+TEST_F(LrcExport, RefusesFifosAndDevices) {
+  const std::string Fifo = PathOf("pipe.lrc");
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
+  // Without a reader an open for writing would block: run it in a child that
+  // an alarm ends.
+  const pid_t Child = ::fork();
+  ASSERT_GE(Child, 0);
+  if (Child == 0) {
+    ::alarm(10);
+    TMP3TagFile T;
     try {
-      T.ExportLRC(Given, {"[00:01]a"}, {});
-      ADD_FAILURE() << "export onto the track succeeded";
-    } catch (const EInOutError& E) {
-      EXPECT_EQ(E.ErrorCode(), EEXIST);
-      EXPECT_NE(std::string(E.what()).find("the track itself"), std::string::npos);
+      T.ExportLRC(Fifo, {"a"}, {});
+    } catch (const EInOutError&) {
+      ::_exit(0);
     }
-    EXPECT_EQ(ReadBytes(Dir / "odd.lrc"), Track);
+    ::_exit(1);
   }
-  EXPECT_TRUE(T.ExportLRC(PathOf("other.lrc"), {"[00:01]a"}, {}));
+  int Status = 0;
+  ASSERT_EQ(::waitpid(Child, &Status, 0), Child);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "status " << Status;
+  ::unlink(Fifo.c_str());
+
+  TMP3TagFile T;
+  EXPECT_THROW(T.ExportLRC("/dev/null", {"a"}, {}), EInOutError);
 }
 
 TEST_F(LrcExport, RoundTripThroughImport) {

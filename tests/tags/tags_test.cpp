@@ -164,6 +164,9 @@ TEST_F(OpenFileTest, Table) {
   std::string ReadOnly = Make("ro.mp3", Audio(200) + Id3("T"));
   ASSERT_EQ(::chmod(ReadOnly.c_str(), 0444), 0);
   fs::create_directory(Dir / "folder.mp3");
+  // A name over 255 characters is held cut; the cut name is another file.
+  const std::string Cut = Make(std::string(254 - Dir.string().size(), 'c'), Audio(10));
+  ASSERT_EQ(Cut.size(), 255u);
   struct Row {
     const char* Name;
     std::string Path;
@@ -177,6 +180,10 @@ TEST_F(OpenFileTest, Table) {
       {"read-only file for writing", ReadOnly, false, false},
       {"read-only file for reading", ReadOnly, true, true},
       {"plain file", Plain, false, true},
+      {"name of 255 characters", Cut, false, true},
+      {"longer name whose first 255 characters name a file", Cut + ".mp3", false, false},
+      {"longer name for reading", Cut + ".mp3", true, false},
+      {"name holding a zero byte", Plain + std::string("\0.x", 3), false, false},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);

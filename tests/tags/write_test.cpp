@@ -230,6 +230,7 @@ TEST_F(WriteTest, RefusesDataItCannotStore) {
     std::string OldArea;
     TStrings Lyrics, Info, Images;
     bool Saved;
+    uint8_t Version = 2;
   } Rows[] = {
       {"lyrics text of 99999 bytes", "", {std::string(99997, 'x')}, {}, {}, true},
       {"lyrics text of 100000 bytes", "", {std::string(99998, 'x')}, {}, {}, false},
@@ -239,6 +240,13 @@ TEST_F(WriteTest, RefusesDataItCannotStore) {
        false},
       {"tag size over 6 digits", BigOld, {std::string(60000, 'x')}, {}, {}, false},
       {"tag size within 6 digits", BigOld, {std::string(40000, 'x')}, {}, {}, true},
+      // A version 1 tag is found only within the 5100 bytes before the ID3v1 tag.
+      {"version 1 tag of 5100 bytes", "", {std::string(5078, 'x')}, {}, {}, true, 1},
+      {"version 1 tag of 5101 bytes", "", {std::string(5079, 'x')}, {}, {}, false, 1},
+      {"version 0 over a version 1 tag, 5101 bytes", V1("old") + Id3(), {std::string(5079, 'x')}, {},
+       {}, false, 0},
+      {"version 1 tag of 5101 bytes over a larger version 2.00 tag",
+       V2({Field("LYR", std::string(6000, 'o'))}) + Id3(), {std::string(5079, 'x')}, {}, {}, false, 1},
   };
   const std::string A = Audio(100);
   for (const auto& R : Rows) {
@@ -248,7 +256,7 @@ TEST_F(WriteTest, RefusesDataItCannotStore) {
     ResetFileIoCounters();
     TMP3TagWriteFile T;
     T.SetFileName(P);
-    EXPECT_EQ(T.WriteLyrics3(R.Lyrics, R.Info, R.Images, 2), R.Saved);
+    EXPECT_EQ(T.WriteLyrics3(R.Lyrics, R.Info, R.Images, R.Version), R.Saved);
     if (!R.Saved) {
       EXPECT_TRUE(SameBytes(ReadBytes(P), Before));
       EXPECT_EQ(FileIoCounters().WriteCalls, 0u);
@@ -295,6 +303,25 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
       EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
       EXPECT_EQ(LoadAll(Path), Read);
     }
+
+    // A read error in the save's re-read leaves the tag area unknown: the save
+    // fails and writes nothing (it must not append a second tag area).
+    int Reads = 0;
+    WriteBytes(Path, Before);
+    SetReadFaultHook([&](int) { ++Reads; return true; });
+    ASSERT_TRUE(SaveAll(Path, L));
+    SetReadFaultHook({});
+    ASSERT_GE(Reads, 1) << R.Name;
+    for (int Fail = 1; Fail <= Reads; ++Fail) {
+      SCOPED_TRACE(std::string(R.Name) + ", failing read " + std::to_string(Fail));
+      WriteBytes(Path, Before);
+      ResetFileIoCounters();
+      SetReadFaultHook([Fail](int Call) { return Call != Fail; });
+      EXPECT_FALSE(SaveAll(Path, L));
+      SetReadFaultHook({});
+      EXPECT_EQ(FileIoCounters().WriteCalls, 0u);
+      EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
+    }
   }
 }
 
@@ -330,6 +357,13 @@ TEST_F(WriteTest, WriteId3V1Table) {
       SetWriteFaultHook({});
       EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old));
     }
+    // A read error hides whether a tag is there: nothing is written.
+    if (R.Old.size() >= 128) {
+      SetReadFaultHook([](int) { return false; });
+      EXPECT_FALSE(T.WriteID3V1Tag());
+      SetReadFaultHook({});
+      EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old));
+    }
   }
 }
 
@@ -361,11 +395,52 @@ TEST_F(WriteTest, FileHeldOpenByTheCaller) {
   EXPECT_TRUE(SameBytes(ReadBytes(P), Before));
 }
 
+// Another program changes the file while the caller holds it open: a save
+// works on the file as it is now, not as it was when it was read.
+TEST_F(WriteTest, FileChangedWhileHeldOpen) {
+  const std::string New = V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n")});
+  struct Row {
+    const char* Name;
+    std::string Changed;  // the file's bytes after the other program's change
+    std::string Saved;    // after WriteLyrics3
+    std::string Id3Only;  // after WriteID3V1Tag instead
+  } Rows[] = {
+      {"longer audio", Audio(1000) + Id3("ext"), Audio(1000) + New + Id3("new"),
+       Audio(1000) + Id3("new")},
+      {"unknown field added", Audio(300) + V2({Field("XYZ", "kept")}) + Id3("ext"),
+       Audio(300) + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n"),
+                        Field("XYZ", "kept")}) + Id3("new"),
+       Audio(300) + V2({Field("XYZ", "kept")}) + Id3("new")},
+      {"tag removed, file shorter", Audio(100), Audio(100) + New + Id3("new"),
+       Audio(100) + Id3("new")},
+  };
+  for (const auto& R : Rows) {
+    for (bool Id3Only : {false, true}) {
+      SCOPED_TRACE(std::string(R.Name) + (Id3Only ? ", WriteID3V1Tag" : ", WriteLyrics3"));
+      std::string P = Make("t.mp3", Audio(300) + Id3("old"));
+      TMP3TagWriteFile T;
+      T.SetFileName(P);
+      ASSERT_TRUE(T.OpenFile(false));
+      ASSERT_TRUE(T.ReadID3Tag());
+      T.ReadLyrics3(nullptr, nullptr, nullptr);
+      WriteBytes(P, R.Changed);  // same file, new contents
+      T.SetID3Title("new");
+      EXPECT_TRUE(Id3Only ? T.WriteID3V1Tag() : T.WriteLyrics3({"a"}, {}, {}, 2));
+      T.CloseFile();
+      EXPECT_TRUE(SameBytes(ReadBytes(P), Id3Only ? R.Id3Only : R.Saved));
+    }
+  }
+}
+
 TEST_F(WriteTest, FilesThatCannotBeWritten) {
   std::string Ro = Make("ro.mp3", Audio(300) + Id3("T"));
   ASSERT_EQ(::chmod(Ro.c_str(), 0444), 0);
   fs::create_directory(Dir / "folder.mp3");
-  const std::string Paths[] = {Ro, PathOf("folder.mp3"), PathOf("missing.mp3"), ""};
+  // A name over 255 characters whose first 255 name another file.
+  const std::string Cut = Make(std::string(254 - Dir.string().size(), 'c'), Audio(300));
+  ASSERT_EQ(Cut.size(), 255u);
+  const std::string Paths[] = {Ro, PathOf("folder.mp3"), PathOf("missing.mp3"), "", Cut + ".mp3",
+                               Cut + std::string("\0.mp3", 5)};
   for (const auto& P : Paths) {
     SCOPED_TRACE(P);
     TMP3TagWriteFile T;
@@ -375,6 +450,7 @@ TEST_F(WriteTest, FilesThatCannotBeWritten) {
     EXPECT_FALSE(T.WriteID3V1Tag());
   }
   EXPECT_TRUE(SameBytes(ReadBytes(Ro), Audio(300) + Id3("T")));
+  EXPECT_TRUE(SameBytes(ReadBytes(Cut), Audio(300)));
   EXPECT_FALSE(fs::exists(PathOf("missing.mp3")));
 }
 
