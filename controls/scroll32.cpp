@@ -37,6 +37,13 @@ TScrollbar32::TScrollbar32(QWidget* Parent) : QWidget(Parent) {
   setFocusProxy(FBar);
   SetTabStop(true);
   connect(FBar, &QAbstractSlider::actionTriggered, this, [this](int Action) { BarAction(Action); });
+  // A value set on the inner bar without an action ("Scroll here" of its
+  // context menu) is a thumb move to that place.
+  connect(FBar, &QAbstractSlider::valueChanged, this, [this](int Value) {
+    if (FSyncing || Value == ToBarValue(FPosition)) return;
+    ScrollNotify(scTrack, FromBarValue(Value));
+    ScrollNotify(scEndScroll);
+  });
   const int Extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   resize(Extent, Extent);
   SyncBar();

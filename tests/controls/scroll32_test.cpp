@@ -187,6 +187,19 @@ TEST_F(ScrollNotifications, DraggingTheThumbTracksIn32Bits) {
   EXPECT_EQ(Bar.Position(), 70000);
 }
 
+TEST_F(ScrollNotifications, ValueSetOnTheInnerBarIsAThumbMove) {
+  // As the inner bar's "Scroll here" does it.
+  Bar.Bar()->setValue(700);
+  EXPECT_EQ(Events, (std::vector<Event>{{scTrack, 700}, {scEndScroll, 700}}));
+  EXPECT_EQ(Bar.Position(), 700);
+  // A handler that refuses the move puts the thumb back.
+  Events.clear();
+  Bar.OnScroll = [](TScrollbar32*, TScrollCode, std::int32_t& Pos) { Pos = 700; };
+  Bar.Bar()->setValue(100);
+  EXPECT_EQ(Bar.Position(), 700);
+  EXPECT_EQ(Bar.Bar()->value(), 700);
+}
+
 TEST(Scrollbar32, WideRangeMapsOntoTheInnerBar) {
   TScrollbar32 Bar;
   Bar.SetParams(0, INT_MIN, 0, INT_MAX);
