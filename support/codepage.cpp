@@ -224,13 +224,19 @@ bool IsValidUtf8(std::string_view Text)
   return true;
 }
 
-std::string AnsiToUtf8(std::string_view Ansi)
+std::string AnsiToUtf8(std::string_view Ansi, std::size_t* Undefined)
 {
   const TCodeTable& T = TableFor(AnsiCodePage());
   std::string Out;
   Out.reserve(Ansi.size() + Ansi.size() / 2);
-  for (char Byte : Ansi)
-    AppendUtf8(Out, T.Decode[static_cast<unsigned char>(Byte)]);
+  std::size_t Count = 0;
+  for (char Byte : Ansi) {
+    const char32_t C = T.Decode[static_cast<unsigned char>(Byte)];
+    Count += C == kReplacement;
+    AppendUtf8(Out, C);
+  }
+  if (Undefined)
+    *Undefined = Count;
   return Out;
 }
 

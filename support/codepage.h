@@ -26,8 +26,9 @@ void SetAnsiCodePage(int CodePage);
 // "", "C", "POSIX" and languages without a single-byte page -> 1252.
 int CodePageForLocale(std::string_view LocaleName);
 
-// Code-page bytes to UTF-8.
-std::string AnsiToUtf8(std::string_view Ansi);
+// Code-page bytes to UTF-8. Bytes the code page leaves undefined above 0x9F
+// become U+FFFD and are counted in *Undefined.
+std::string AnsiToUtf8(std::string_view Ansi, std::size_t* Undefined = nullptr);
 
 // UTF-8 to code-page bytes. Characters the code page cannot hold, and bytes
 // that are not valid UTF-8, become '?' and are counted in *Lost.

@@ -124,7 +124,9 @@ TEST_F(CodePage, KnownTexts)
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
     SetAnsiCodePage(R.CodePage);
-    EXPECT_EQ(AnsiToUtf8(R.Ansi), R.Utf8);
+    std::size_t Undefined = 99;
+    EXPECT_EQ(AnsiToUtf8(R.Ansi, &Undefined), R.Utf8);
+    EXPECT_EQ(Undefined, 0u);
     std::size_t Lost = 99;
     EXPECT_EQ(Utf8ToAnsi(R.Utf8, &Lost), R.Ansi);
     EXPECT_EQ(Lost, 0u);
@@ -143,10 +145,11 @@ TEST_F(CodePage, EveryByteComesBackOrIsReported)
     for (int B = 0; B < 256; ++B)
       if (AnsiToUtf8(std::string(1, static_cast<char>(B))) == "\xEF\xBF\xBD")
         ++Replaced;
-    std::size_t Lost = 0;
-    const std::string Back = Utf8ToAnsi(AnsiToUtf8(All), &Lost);
+    std::size_t Lost = 0, Undefined = 99;
+    const std::string Back = Utf8ToAnsi(AnsiToUtf8(All, &Undefined), &Lost);
     ASSERT_EQ(Back.size(), 256u);
     EXPECT_EQ(Lost, Replaced);
+    EXPECT_EQ(Undefined, Replaced) << "undefined bytes are counted on the way out";
     for (int B = 0; B < 256; ++B) {
       if (Back[B] != All[B]) {
         EXPECT_EQ(Back[B], '?') << "byte " << B;

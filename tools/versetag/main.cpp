@@ -239,11 +239,8 @@ struct Track {
 // Code-page bytes to UTF-8; bytes the code page leaves undefined come out as
 // U+FFFD, which is reported with the field's name.
 std::string Out(std::string_view Field, std::string_view Ansi) {
-  std::string Utf8 = AnsiToUtf8(Ansi);
-  constexpr std::string_view Replacement = "\xEF\xBF\xBD";
   std::size_t Undefined = 0;
-  for (auto P = Utf8.find(Replacement); P != std::string::npos; P = Utf8.find(Replacement, P + 3))
-    ++Undefined;
+  std::string Utf8 = AnsiToUtf8(Ansi, &Undefined);
   if (Undefined > 0)
     Warn(std::string(Field) + ": " + std::to_string(Undefined) +
          " byte(s) not defined in code page " + std::to_string(AnsiCodePage()) +
