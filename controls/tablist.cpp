@@ -94,6 +94,7 @@ TCustomTabLB::TCustomTabLB(QWidget* Parent)
   setFocusPolicy(Qt::StrongFocus);  // TabStop
   setMouseTracking(true);
   resize(121, 97);
+  FLayoutSize = size();
   FScrollBar = new TScrollbar32(this);
   FScrollBar->SetKind(sbVertical);
   FScrollBar->SetParams(0, 0, 0, 999);
@@ -257,7 +258,12 @@ void TCustomTabLB::SetScrollBarShown(bool Value) {
   update();
 }
 
+void TCustomTabLB::EnsureLayout() {
+  if (size() != FLayoutSize) Layout();
+}
+
 void TCustomTabLB::Layout() {
+  FLayoutSize = size();
   FFrameWidth = FBorderWidth + (FBevelOuter != bvNone ? FBevelWidth : 0) + (FBevelInner != bvNone ? FBevelWidth : 0);
   const std::int32_t OldRows = FRowsToDraw;
   FItemsPerPage = FItemHeight > 0 ? (height() - 2 * FFrameWidth - FSelItemHeight) / FItemHeight + 1 : 1;

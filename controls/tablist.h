@@ -414,6 +414,9 @@ class TCustomTabLB : public QWidget {
   void SetScrollBarShown(bool Value);
   void ScrollBarScroll(int Code, std::int32_t& ScrollPos);
   void SyncHeaderWidth();
+  // Lays out when the size changed since the last layout: Qt tells a hidden
+  // widget of its resizes only when it is shown.
+  void EnsureLayout();
 
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
@@ -464,6 +467,7 @@ class TCustomTabLB : public QWidget {
   std::array<std::int32_t, ColourTableSize> FColumnIndent{};
   bool FCaptured = false;
   TabLBInput::TClickState FLastPress;
+  QSize FLayoutSize;
   friend class TTabLBHeader;
 };
 

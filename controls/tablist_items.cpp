@@ -654,6 +654,7 @@ TStringsTabLB::TMove TStringsTabLB::MoveKind(std::int32_t Delta) {
 void TStringsTabLB::MoveSelection(std::int32_t Delta, TShiftState Shift) { DoMove(MoveKind(Delta), Delta, Shift); }
 
 void TStringsTabLB::DoMove(TMove Kind, std::int64_t Delta, TShiftState Shift) {
+  EnsureLayout();
   const std::int32_t Old = FItemIndex;
   const std::int32_t Count = FItems->Count();
   const std::int64_t Page =
@@ -726,6 +727,7 @@ void TStringsTabLB::ScrollTo(std::int32_t Position) { DoScroll(TMove::Plain, std
 void TStringsTabLB::TrackTo(std::int32_t Position) { DoScroll(TMove::Plain, std::int64_t{Position} - FTopIndex); }
 
 void TStringsTabLB::DoScroll(TMove Kind, std::int64_t Delta) {
+  EnsureLayout();
   const std::int32_t Count = FItems->Count();
   const std::int32_t Ipp = ItemsPerPage();
   if (Kind == TMove::Plain && Delta == 0) {

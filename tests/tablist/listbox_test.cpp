@@ -12,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -975,6 +976,67 @@ TEST(ListScrolling, MovesScrollThroughTheVirtualScrollBy) {
   const std::vector<std::int32_t> Want = {DeltaEnd, DeltaHome, 2, -2};
   EXPECT_EQ(Lb.Deltas, Want);
   EXPECT_EQ(Lb.TopIndex(), 0);
+}
+
+// Layout properties: a change of the rows per page refreshes the rows
+// (ScrollBy(0)); other changes do not.
+struct RelayoutRow {
+  const char* Name;
+  std::function<void(TStringsTabLB&)> Set;
+  int ItemsPerPage;
+  int Refreshes;
+};
+
+void PrintTo(const RelayoutRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class Relayout : public ::testing::TestWithParam<RelayoutRow> {};
+
+TEST_P(Relayout, RowsPerPageAndRefresh) {
+  const RelayoutRow& R = GetParam();
+  ScrollRecordingList Lb;
+  Lb.resize(300, 129);
+  Lb.show();  // a hidden widget hears of its resizes only when shown
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Lb));
+  QStringList Items;
+  for (int I = 0; I < 50; ++I) Items.push_back(QString::number(I));
+  Lb.SetItems(Items);
+  ASSERT_EQ(Lb.ItemsPerPage(), 5);
+  Lb.Deltas.clear();
+  R.Set(Lb);
+  EXPECT_EQ(Lb.ItemsPerPage(), R.ItemsPerPage);
+  EXPECT_EQ(Lb.Deltas, std::vector<std::int32_t>(static_cast<std::size_t>(R.Refreshes), 0));
+  EXPECT_EQ(Lb.VisibleRows(), Lb.RowsToDraw());
+  EXPECT_EQ(Lb.ScrollBar()->PageSize(), R.ItemsPerPage);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Relayout,
+    ::testing::Values(RelayoutRow{"ItemHeight", [](TStringsTabLB& L) { L.SetItemHeight(20); }, 6, 1},
+                      RelayoutRow{"SelItemHeight", [](TStringsTabLB& L) { L.SetSelItemHeight(50); }, 4, 1},
+                      RelayoutRow{"BorderWidth", [](TStringsTabLB& L) { L.SetBorderWidth(13); }, 4, 1},
+                      RelayoutRow{"BevelWidth", [](TStringsTabLB& L) { L.SetBevelWidth(7); }, 4, 1},
+                      RelayoutRow{"InnerBevel", [](TStringsTabLB& L) { L.SetBevelInner(bvRaised); }, 4, 1},
+                      RelayoutRow{"BevelOuterSameRows", [](TStringsTabLB& L) { L.SetBevelOuter(bvNone); }, 5, 0},
+                      RelayoutRow{"HebrewSameRows", [](TStringsTabLB& L) { L.SetHebrew(true); }, 5, 0},
+                      RelayoutRow{"UnfocusedHeightIsNoLayout", [](TStringsTabLB& L) { L.SetSelNoFocItemHeight(60); },
+                                  5, 0},
+                      RelayoutRow{"Resize", [](TStringsTabLB& L) { L.resize(300, 200); }, 7, 1}),
+    [](const ::testing::TestParamInfo<RelayoutRow>& I) { return std::string(I.param.Name); });
+
+TEST(ListLayout, ResizeOfAHiddenListCountsBeforeItIsShown) {
+  TStringsTabLB Lb;
+  Lb.resize(300, 129);
+  Lb.Loaded();
+  QStringList Items;
+  for (int I = 0; I < 50; ++I) Items.push_back(QString::number(I));
+  Lb.SetItems(Items);
+  ASSERT_EQ(Lb.ItemsPerPage(), 5);
+  Lb.resize(300, 200);  // 7 rows per page now
+  Lb.SetItemIndex(6);
+  EXPECT_EQ(Lb.ItemsPerPage(), 7);
+  EXPECT_EQ(Lb.TopIndex(), 0);  // row 6 is on the page: no scrolling
+  EXPECT_EQ(Lb.VisibleRows(), 8);
+  EXPECT_EQ(Lb.ScrollBar()->geometry(), QRect(300 - Lb.ScrollBar()->width() - 2, 2, Lb.ScrollBar()->width(), 196));
 }
 
 TEST(ListPainting, OnlyVisibleRowsAreFetched) {
