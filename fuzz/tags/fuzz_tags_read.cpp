@@ -351,12 +351,16 @@ void CheckOtherWrites(const std::string& File0) {
   bool Ok = Rec.WriteLyrics3(R.Lyrics, R.Info, R.Images, 1);
   FUZZ_CHECK(!Rec.IsOpen());
   std::string After = ReadWhole(TrackPath());
+  const auto Start = static_cast<std::size_t>(R.Start);
+  std::string Text;
+  for (const auto& L : R.Lyrics) Text += L + "\r\n";
+  // Refused only when the reader would not find the tag: its start marker
+  // more than 5100 bytes before the ID3v1 tag.
+  const std::size_t TagLen = Text.empty() ? 0 : Text.size() + 20;
+  FUZZ_CHECK(Ok == (TagLen <= 5100 || Start + TagLen < 5111));
   if (!Ok) {
     FUZZ_CHECK(After == File0);
   } else {
-    const auto Start = static_cast<std::size_t>(R.Start);
-    std::string Text;
-    for (const auto& L : R.Lyrics) Text += L + "\r\n";
     std::string Area = Text.empty() ? std::string() : "LYRICSBEGIN" + Text + "LYRICSEND";
     Area.append(reinterpret_cast<const char*>(R.Block.data()), 128);
     Area.replace(Area.size() - 128, 3, "TAG");
@@ -364,7 +368,9 @@ void CheckOtherWrites(const std::string& File0) {
     FUZZ_CHECK(After.compare(0, Start, File0, 0, Start) == 0);
     FUZZ_CHECK(After.compare(Start, Area.size(), Area) == 0);
     TMP3TagWriteFile Back;
-    CheckModel(Load(Back, false), ReadModel(After));
+    TRead B = Load(Back, false);
+    CheckModel(B, ReadModel(After));
+    if (!Text.empty()) FUZZ_CHECK(B.Ver == 1);  // a version 1 tag written is found again
   }
 
   WriteWhole(TrackPath(), Bytes, File0.size());

@@ -115,6 +115,7 @@ struct WriteRow {
   TStrings Lyrics, Info, Images;
   uint8_t Version;
   std::string NewArea;  // the expected bytes from the tag area's start to the end
+  std::size_t AudioSize = 700;  // bytes in front of OldArea
 };
 
 TEST_F(WriteTest, TagAreaTable) {
@@ -182,10 +183,20 @@ TEST_F(WriteTest, TagAreaTable) {
       {"version 1 with empty lyrics", V2({Field("LYR", "old")}) + Id3(), None, {}, {}, {}, 1,
        kZeroId3},
       {"ID3v1 tag only replaced", Id3("old"), Title10, {}, {}, {}, 2, Id3Title10},
+      {"empty file", "", None, {"Hi"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3, 0},
+      {"empty file, title only", "", Title10, {}, {}, {}, 2, Id3Title10, 0},
+      {"file shorter than 128 bytes starting with TAG", "", None, {"Hi"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3, 127},
+      {"file of 128 bytes that is an ID3v1 tag", Id3("old"), Title10, {"Hi"}, {}, {}, 2,
+       V2({Field("IND", "10"), Field("ETT", "0123456789"), Field("LYR", "Hi\r\n")}) + Id3Title10, 0},
+      {"version 1 tag of 5110 bytes filling a small file", "", None, {std::string(5088, 'x')}, {}, {}, 1,
+       V1(std::string(5088, 'x') + "\r\n") + kZeroId3, 0},
   };
-  const std::string A = Audio(700);
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
+    std::string A = Audio(R.AudioSize);
+    if (R.AudioSize >= 3) A.replace(0, 3, "TAG");  // no tag: not at the file's last 128 bytes
     std::string P = Make("t.mp3", A + R.OldArea);
     TMP3TagWriteFile T;
     T.SetFileName(P);
