@@ -505,6 +505,8 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
   const std::string Good = Track(Audio + Id3Plain);
   const std::string Missing = (Dir / "missing.mp3").string();
   const std::string LongName = (Dir / std::string(250, 'n')).string();
+  // A track name of 253 bytes whose LRC name would take 257.
+  const std::string NoRoom = Track(Audio, std::string(253 - Dir.string().size() - 1, 'r'));
   std::string Huge;  // 1000 lines that take 101000 bytes in the tag
   for (int I = 0; I < 1000; ++I) Huge += std::string(99, 'x') + "\n";
   WriteFile(Dir / "huge.txt", Huge);
@@ -539,6 +541,7 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
       {"control characters in a name are escaped", {"show", Odd}, OddShown},
       {"images too long", ManyImages, Good},
       {"export onto the track itself", {"export-lrc", Good, Good}, Good},
+      {"derived LRC name too long", {"export-lrc", NoRoom}, NoRoom},
       {"export into missing folder", {"export-lrc", Good, Missing + "/x.lrc"}, Missing + "/x.lrc"},
       {"import missing", {"import-lrc", Good, Missing}, Missing},
   };

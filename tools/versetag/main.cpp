@@ -467,6 +467,9 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
   T.Load(File, false);
   // The tag store's own name when none is given (an existing file in any case).
   const std::string Name = LRC.empty() ? T.Tag.DerivedLRCName() : LRC;
+  if (Name.empty())
+    throw Failure{"cannot name the LRC file of " + Quoted(File) + ": the name would be longer than " +
+                  std::to_string(kShortStrCap) + " bytes"};
   CheckNameLength(Name);
   // The export replaces the whole file: never let it be the track.
   if (::FileSameAs(File, Name))
