@@ -209,6 +209,7 @@ struct DragRow {
   int Section;     // section whose stored width changes
   int Width;       // its width afterwards
   int ResizeIndex; // index reported to OnSized
+  int Margin = 0;  // TextMargin of a linked list box
 };
 
 void PrintTo(const DragRow& R, std::ostream* Os) { *Os << R.Name; }
@@ -218,6 +219,11 @@ class Drag : public HeaderTest, public ::testing::WithParamInterface<DragRow> {}
 TEST_P(Drag, EdgeStopsAtItsLimit) {
   const DragRow& R = GetParam();
   H.SetHebrew(R.Hebrew);
+  TStringsTabLB Lb;
+  if (R.Margin > 0) {
+    Lb.SetHeader(&H);
+    Lb.SetTextMargin(R.Margin);
+  }
   Show();
   std::vector<std::pair<int, int>> Sized;
   int Sizings = 0;
@@ -243,7 +249,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DragRow{"SecondEdgeStopsFourRightOfItsLeft", false, 624, 0, 1, 4, 1},
                       DragRow{"RtlLastEdgeRightStopsBeforeClientEdge", true, 622, 2000, 2, 2, 1},
                       DragRow{"RtlLastEdgeLeftStopsAtX2", true, 622, -300, 2, 725, 1},
-                      DragRow{"RtlFirstEdgeStopsFourLeftOfNextRight", true, 182, 2000, 1, 4, 0}),
+                      DragRow{"RtlFirstEdgeStopsFourLeftOfNextRight", true, 182, 2000, 1, 4, 0},
+                      DragRow{"FirstEdgeStopsAtTheMargin", false, 2 + 25 + 182, -300, 0, 0, 0, 25},
+                      DragRow{"SecondEdgeWithMarginStopsFourRightOfItsLeft", false, 2 + 25 + 622, 0, 1, 4, 1, 25},
+                      DragRow{"RtlLastEdgeStopsAtTheMargin", true, 727 - 25 - 105, 2000, 2, 0, 1, 25}),
     [](const ::testing::TestParamInfo<DragRow>& I) { return std::string(I.param.Name); });
 
 TEST_F(HeaderTest, NoSizingCursorOnTheLastEdgeOrWhenResizeIsOff) {
