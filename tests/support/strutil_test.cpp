@@ -36,6 +36,10 @@ TEST(Words, PositionWordAndRest)
 {
   const std::string Long = std::string(254, ',') + "xyz";  // word starts at 255
   const std::string TooFar = std::string(260, ',') + "x";  // beyond the 255 kept
+  std::string Many;  // 128 one-letter words in 255 characters
+  for (int I = 0; I < 127; ++I)
+    Many += "a,";
+  Many += "z";
   const WordRow Rows[] = {
       {"first of two", "a,b", ",", 1, 1, "a", "a,b"},
       {"second of two", "a,b", ",", 2, 3, "b", "b"},
@@ -56,6 +60,10 @@ TEST(Words, PositionWordAndRest)
       {"empty quoted word", "\"\",x", ",", 1, 1, "\"\"", "\"\",x"},
       {"word at position 255", Long, ",", 1, 255, "x", "x"},
       {"words past 255 are cut off", TooFar, ",", 1, 0, "", ""},
+      {"128th word at position 255", Many, ",", 128, 255, "z", "z"},
+      {"word 129 of 128", Many, ",", 129, 0, "", ""},
+      {"word 255 of 128", Many, ",", 255, 0, "", ""},
+      {"word cut at 255", std::string(250, ',') + "abcdefgh", ",", 1, 251, "abcde", "abcde"},
   };
   for (const WordRow& R : Rows) {
     SCOPED_TRACE(R.Name);
