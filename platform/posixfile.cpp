@@ -12,6 +12,7 @@ namespace {
 TFileIoCounters GCounters;
 std::function<bool(int)> GWriteFaultHook;
 int GWriteCallIndex = 0;
+bool GWriteFaultPartial = false;
 std::function<bool(int)> GReadFaultHook;
 int GReadCallIndex = 0;
 
@@ -146,11 +147,17 @@ bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset) 
     errno = EINVAL;
     return false;
   }
-  if (!WriteAllowed()) return false;
+  std::size_t Stop = Count;  // a failing write stops here, then fails
+  bool Fails = false;
+  if (!WriteAllowed()) {
+    if (!GWriteFaultPartial) return false;
+    Fails = true;
+    Stop = Count / 2;
+  }
   const auto* P = static_cast<const char*>(Buffer);
   std::size_t Done = 0;
-  while (Done < Count) {
-    std::size_t Chunk = Count - Done < kMaxChunk ? Count - Done : kMaxChunk;
+  while (Done < Stop) {
+    std::size_t Chunk = Stop - Done < kMaxChunk ? Stop - Done : kMaxChunk;
     ssize_t N = ::pwrite(Fd, P + Done, Chunk, static_cast<off_t>(Offset + static_cast<int64_t>(Done)));
     ++GCounters.WriteCalls;
     if (N < 0) {
@@ -164,7 +171,8 @@ bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset) 
     GCounters.BytesWritten += static_cast<uint64_t>(N);
     Done += static_cast<std::size_t>(N);
   }
-  return true;
+  if (Fails) errno = EIO;
+  return !Fails;
 }
 
 bool FileTruncate(int Fd, int64_t Size) {
@@ -187,7 +195,10 @@ void ResetFileIoCounters() { GCounters = TFileIoCounters{}; }
 void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook) {
   GWriteFaultHook = std::move(Hook);
   GWriteCallIndex = 0;
+  GWriteFaultPartial = false;
 }
+
+void SetWriteFaultPartial(bool Partial) { GWriteFaultPartial = Partial; }
 
 void SetReadFaultHook(std::function<bool(int CallIndex)> Hook) {
   GReadFaultHook = std::move(Hook);

@@ -56,6 +56,9 @@ void ResetFileIoCounters();
 // Asked before each write or truncate call, numbered from 1 since the hook was
 // set; false makes that call fail with EIO.
 void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook);  // empty function clears it
+// With Partial, a write the hook fails first writes the first half of its
+// bytes, as a disk that fills up midway would. Cleared with the hook.
+void SetWriteFaultPartial(bool Partial);
 
 // Asked before each FileReadAt call, numbered from 1 since the hook was set;
 // false makes that call fail with EIO.

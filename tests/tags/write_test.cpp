@@ -305,14 +305,19 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     SetWriteFaultHook({});
     ASSERT_EQ(Calls, 2) << R.Name;  // one write, one truncate
 
-    for (int Fail = 0; Fail <= Calls; ++Fail) {  // 0: every call fails
-      SCOPED_TRACE(std::string(R.Name) + ", failing call " + std::to_string(Fail));
-      WriteBytes(Path, Before);
-      SetWriteFaultHook([Fail](int Call) { return Fail != 0 && Call != Fail; });
-      EXPECT_FALSE(SaveAll(Path, L));
-      SetWriteFaultHook({});
-      EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
-      EXPECT_EQ(LoadAll(Path), Read);
+    for (bool Partial : {false, true}) {
+      for (int Fail = 0; Fail <= Calls; ++Fail) {  // 0: every call fails
+        if (Partial && Fail == 0) continue;  // half-written and never put back: no row
+        SCOPED_TRACE(std::string(R.Name) + ", failing call " + std::to_string(Fail) +
+                     (Partial ? " after writing half" : ""));
+        WriteBytes(Path, Before);
+        SetWriteFaultHook([Fail](int Call) { return Fail != 0 && Call != Fail; });
+        SetWriteFaultPartial(Partial);
+        EXPECT_FALSE(SaveAll(Path, L));
+        SetWriteFaultHook({});
+        EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
+        EXPECT_EQ(LoadAll(Path), Read);
+      }
     }
 
     // A read error in the save's re-read leaves the tag area unknown: the save
@@ -363,10 +368,13 @@ TEST_F(WriteTest, WriteId3V1Table) {
 
     WriteBytes(P, R.Old);  // a failed write puts the old bytes back
     for (int Fail = 1; Fail <= 2; ++Fail) {
-      SetWriteFaultHook([Fail](int Call) { return Call != Fail; });
-      EXPECT_FALSE(T.WriteID3V1Tag());
-      SetWriteFaultHook({});
-      EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old));
+      for (bool Partial : {false, true}) {
+        SetWriteFaultHook([Fail](int Call) { return Call != Fail; });
+        SetWriteFaultPartial(Partial);
+        EXPECT_FALSE(T.WriteID3V1Tag());
+        SetWriteFaultHook({});
+        EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old)) << Fail << (Partial ? " after writing half" : "");
+      }
     }
     // A read error hides whether a tag is there: nothing is written.
     if (R.Old.size() >= 128) {
