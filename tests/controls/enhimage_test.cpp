@@ -123,6 +123,52 @@ TEST_F(ScaleImageTest, ScaleShrinksALargeBitmap) {
   EXPECT_TRUE(OnlyPictureColours(Img, WinRect(3, 79, 302, 128)));
 }
 
+// ssScale boundaries: picture area 300 x 200 (client 308 x 206, area left 3, top 4).
+struct FitRow {
+  const char* Name;
+  int BmpW, BmpH;
+  bool Center;
+  QRect Area;      // expected picture area (right/bottom exclusive)
+  bool Stretched;  // stretched, or the bitmap's top-left copied unscaled
+};
+void PrintTo(const FitRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class ScaleFitTable : public ::testing::TestWithParam<FitRow> {};
+
+TEST_P(ScaleFitTable, AreaAndMode) {
+  const FitRow& R = GetParam();
+  TScaleImage Image;
+  Image.resize(308, 206);
+  Image.SetScaleStyle(ssScale);
+  Image.SetCenter(R.Center);
+  const QImage Bmp = TestBitmap(R.BmpW, R.BmpH);
+  Image.SetPicture(new TPicture(Bmp));
+  const QImage Img = PaintControl(Image);
+  EXPECT_EQ(Image.PicRect(), R.Area);
+  EXPECT_EQ(PictureBounds(Img), R.Area);
+  const QImage Shown = Img.copy(R.Area).convertToFormat(QImage::Format_ARGB32);
+  const QImage Want = R.Stretched ? ScaleNearest(Bmp, R.Area.width(), R.Area.height())
+                                  : Bmp.copy(0, 0, R.Area.width(), R.Area.height()).convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(Shown, Want) << (R.Stretched ? "stretched" : "copied unscaled");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ScaleFitTable,
+    ::testing::Values(
+        // Factor 0.25 (height): 150 x 200, centred across.
+        FitRow{"LargerBothWays", 600, 800, true, WinRect(78, 4, 227, 203), true},
+        // Factor 300/301 just below 1: 300 x 99, shrunk.
+        FitRow{"JustBelowOne", 301, 100, true, WinRect(3, 54, 302, 153), true},
+        // Factor 1.0: natural size, fills the area.
+        FitRow{"ExactFit", 300, 200, true, WinRect(3, 4, 302, 203), false},
+        // Factor 1.2 exactly: still natural size, centred.
+        FitRow{"TwentyPercentExactly", 250, 100, true, WinRect(28, 54, 277, 153), false},
+        // Factor 300/249 just above 1.2: enlarged to 300 x 120.
+        FitRow{"JustAboveTwentyPercent", 249, 100, true, WinRect(3, 44, 302, 163), true},
+        // Without Center the stretch fills the whole picture area.
+        FitRow{"UncentredFillsTheArea", 100, 50, false, WinRect(3, 4, 302, 203), true}),
+    [](const ::testing::TestParamInfo<FitRow>& I) { return std::string(I.param.Name); });
+
 TEST_F(ScaleImageTest, EmptyBitmapLeavesTheBackground) {
   Image.SetScaleStyle(ssScale);
   Image.SetPicture(new TPicture());
