@@ -227,6 +227,9 @@ TEST_F(CellTextTest, HebrewGlyphsKeepTheStringOrder) {
       DrawCellText(P, Cell, 4, Rtl, taLeftJustify, nullptr, clNoColor, Font, T, 0);
     });
   };
+  // Distinct letters must look distinct, or no order can be seen (no font: boxes).
+  const QImage AlefAlone = Cellular(Alef, false), GimelAlone = Cellular(Gimel, false);
+  ASSERT_NE(AlefAlone, GimelAlone) << "Hebrew letters render alike: is a Hebrew font (DejaVu) installed?";
   // Glyph by glyph from the left, in the string's order.
   const QImage Pieces = Render(120, 30, [&](QPainter& P) {
     int X = 4;
