@@ -91,6 +91,7 @@ int TScrollbar32::ToBarValue(std::int32_t Pos) const {
 }
 
 std::int32_t TScrollbar32::FromBarValue(int Value) const {
+  if (Value >= FBar->maximum()) return HighestPosition();  // the thumb at the end reaches the end
   const std::int64_t P = std::int64_t{FMin} + std::int64_t{Value} * FScale;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(P, FMin, HighestPosition()));
 }

@@ -207,6 +207,9 @@ TEST(Scrollbar32, WideRangeMapsOntoTheInnerBar) {
   EXPECT_GE(Inner->maximum(), 1 << 29);
   Bar.SetPosition(INT_MAX);
   EXPECT_EQ(Inner->value(), Inner->maximum());
+  // Both ends of the inner bar reach both ends of the range.
+  EXPECT_EQ(Bar.FromBarValue(Inner->maximum()), INT_MAX);
+  EXPECT_EQ(Bar.FromBarValue(0), INT_MIN);
   Bar.SetPosition(INT_MIN);
   EXPECT_EQ(Inner->value(), 0);
   Bar.SetPosition(0);
