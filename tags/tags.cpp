@@ -558,6 +558,7 @@ void TMP3TagFile::SetLyricsAuthor(std::string_view Value) {
 
 void TMP3TagFile::SetLRCSearchPath(std::string_view Value) {
   FLRCSearchPath = ShortStr(Value, kShortCap);
+  FSearchPathCut = Value.size() > kShortCap && Value[kShortCap] != ';';
 }
 
 // ---- Lyrics3 reading.
@@ -731,6 +732,7 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
       std::string Folder;
       std::size_t Semi = Rest.find(';');
       if (Semi == std::string::npos) {
+        if (FSearchPathCut) break;  // a cut folder name would be another folder
         Folder = Rest;
         Rest.clear();
       } else {

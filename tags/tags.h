@@ -90,6 +90,8 @@ public:
   std::string ID3GenreText() const;
   const std::string& LyricsAuthor() const { return FLyricsAuthor; }
   void SetLyricsAuthor(std::string_view Value);
+  // Folders separated by ";", cut to 255 characters; a folder cut short is
+  // not searched.
   const std::string& LRCSearchPath() const { return FLRCSearchPath; }
   void SetLRCSearchPath(std::string_view Value);
 
@@ -156,6 +158,7 @@ protected:
   std::vector<TKeptField> FKeptFields;
   bool FRereading = false;
   std::string FLRCSearchPath;
+  bool FSearchPathCut = false;  // its last folder was cut at 255 characters: not searched
   std::vector<TGenreItem> FGenres;
 
 private:

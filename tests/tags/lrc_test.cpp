@@ -136,6 +136,15 @@ TEST_F(LrcImport, NamesAndSearchPath) {
   ASSERT_EQ((D + "/two/" + LongPart).size(), 256u);
   const std::string Track252 = D + "/" + std::string(251 - D.size(), 't');  // no extension
   WriteBytes(Track252 + ".lr", "[00:01]cut\r\n");  // the first 255 characters of its LRC name
+  // A search path over 255 characters whose cut last folder ("two" cut to
+  // "tw") is another folder.
+  fs::create_directories(Dir / "tw");
+  WriteBytes(Dir / "tw" / "track.lrc", "[00:01]from tw\r\n");
+  std::string Filler = D + "/one;";
+  while (Filler.size() + D.size() + 3 < 255) Filler += ";";
+  const std::string CutPath = Filler + D + "/two";
+  ASSERT_EQ(CutPath.size(), 256u);
+  std::string WholePath = Filler.substr(1) + D + "/two";  // 255: not cut
   struct Row {
     const char* Name;
     std::string Track;     // the record's file name
@@ -159,6 +168,8 @@ TEST_F(LrcImport, NamesAndSearchPath) {
       {"track name over 255 characters", Cut255 + ".mp3", "", "", false, {}},
       {"search path name over 255 characters", "", D + "/x/" + LongPart, D + "/two", false, {}},
       {"derived name over 255 characters", Track252, "", "", false, {}},
+      {"search path cut in its last folder", D + "/track.mp3", "", CutPath, false, {}},
+      {"search path of 255 characters", D + "/track.mp3", "", WholePath, true, {"[00:01]from two"}},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
