@@ -167,6 +167,8 @@ TEST_F(OpenFileTest, Table) {
   // A name over 255 characters is held cut; the cut name is another file.
   const std::string Cut = Make(std::string(254 - Dir.string().size(), 'c'), Audio(10));
   ASSERT_EQ(Cut.size(), 255u);
+  const std::string Fifo = PathOf("pipe.mp3");  // no writer: an open for reading could block
+  ASSERT_EQ(::mkfifo(Fifo.c_str(), 0600), 0);
   struct Row {
     const char* Name;
     std::string Path;
@@ -184,6 +186,10 @@ TEST_F(OpenFileTest, Table) {
       {"longer name whose first 255 characters name a file", Cut + ".mp3", false, false},
       {"longer name for reading", Cut + ".mp3", true, false},
       {"name holding a zero byte", Plain + std::string("\0.x", 3), false, false},
+      {"FIFO for writing", Fifo, false, false},
+      {"FIFO for reading", Fifo, true, false},
+      {"device", "/dev/null", false, false},
+      {"device for reading", "/dev/zero", true, false},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
