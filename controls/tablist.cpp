@@ -73,6 +73,10 @@ int AnsiCode(QChar C) {
   return static_cast<unsigned char>(A[0]);
 }
 
+// Pixel position of a 64-bit sum, held where rectangles stay valid: huge
+// widths (a section stored 2147483647 wide) saturate instead of wrapping.
+int Px(std::int64_t V) { return static_cast<int>(std::clamp<std::int64_t>(V, -(1 << 30), 1 << 30)); }
+
 bool IsSpecialKey(int Key) {
   return Key == Qt::Key_Tab || Key == Qt::Key_Backtab || Key == Qt::Key_Escape || Key == Qt::Key_Return ||
          Key == Qt::Key_Enter;
@@ -264,13 +268,18 @@ void TCustomTabLB::EnsureLayout() {
 
 void TCustomTabLB::Layout() {
   FLayoutSize = size();
-  FFrameWidth = FBorderWidth + (FBevelOuter != bvNone ? FBevelWidth : 0) + (FBevelInner != bvNone ? FBevelWidth : 0);
+  FFrameWidth = Px(std::int64_t{FBorderWidth} + (FBevelOuter != bvNone ? FBevelWidth : 0) +
+                  (FBevelInner != bvNone ? FBevelWidth : 0));
   const std::int32_t OldRows = FRowsToDraw;
-  FItemsPerPage = FItemHeight > 0 ? (height() - 2 * FFrameWidth - FSelItemHeight) / FItemHeight + 1 : 1;
+  // Without a row height one row per page (no division by zero).
+  FItemsPerPage =
+      FItemHeight > 0 ? Px((std::int64_t{height()} - 2 * std::int64_t{FFrameWidth} - FSelItemHeight) / FItemHeight + 1)
+                      : 1;
   FRowsToDraw = FItemsPerPage + 1;
   const int Sbw = ScrollBarWidth();
-  const int Left = FHebrew ? FFrameWidth : width() - Sbw - FFrameWidth;
-  FScrollBar->setGeometry(Left, FFrameWidth, Sbw, std::max(height() - 2 * FFrameWidth, 0));
+  const int Left = FHebrew ? FFrameWidth : Px(std::int64_t{width()} - Sbw - FFrameWidth);
+  FScrollBar->setGeometry(Left, FFrameWidth, Sbw,
+                          Px(std::max<std::int64_t>(std::int64_t{height()} - 2 * std::int64_t{FFrameWidth}, 0)));
   // Also on the first layout, so items added before it are shown.
   if (FRowsToDraw != OldRows) ScrollBy(0);
 }
@@ -292,8 +301,9 @@ void TCustomTabLB::SyncHeaderWidth() {
   if (OldWidth <= 0) return;
   S.BeginUpdate();
   for (int I = 0; I < N - 1; ++I)
-    S.SetWidth(I, static_cast<std::int32_t>(
-                      std::nearbyint(static_cast<double>(Old[static_cast<std::size_t>(I)]) * width() / OldWidth)));
+    S.SetWidth(I, static_cast<std::int32_t>(std::clamp(
+                      std::nearbyint(static_cast<double>(Old[static_cast<std::size_t>(I)]) * width() / OldWidth),
+                      double{INT32_MIN}, double{INT32_MAX})));
   S.EndUpdate();
 }
 
@@ -326,14 +336,18 @@ void TCustomTabLB::Paint(QPainter& P) {
   P.save();
   P.setRenderHint(QPainter::Antialiasing, false);
   QRect R = rect();
+  // Rings beyond the middle of the control draw nothing.
+  auto Ring = [&](TColor TopColor, TColor BottomColor, std::int32_t W) {
+    Frame3D(P, R, TopColor, BottomColor, std::clamp(W, 0, std::max(R.width(), R.height()) / 2 + 1));
+  };
   auto Bevel = [&](TPanelBevel B) {
     if (B == bvNone) return;
     const TColor Top = B == bvLowered ? clBtnShadow : B == bvRaised ? clBtnHighlight : clBtnFace;
     const TColor Bottom = B == bvLowered ? clBtnHighlight : B == bvRaised ? clBtnShadow : clBtnFace;
-    Frame3D(P, R, Top, Bottom, FBevelWidth);
+    Ring(Top, Bottom, FBevelWidth);
   };
   Bevel(FBevelOuter);
-  Frame3D(P, R, clBlack, clBtnFace, FBorderWidth);
+  Ring(clBlack, clBtnFace, FBorderWidth);
   Bevel(FBevelInner);
 
   int ScrollBarOffset = 0;
@@ -346,12 +360,12 @@ void TCustomTabLB::Paint(QPainter& P) {
   P.setClipRect(R, Qt::IntersectClip);
 
   FRowKinds.clear();
-  int Top = R.y();
+  std::int64_t Top = R.y();
   for (std::int32_t Row = 0; Row < FVisibleRows && Top < InnerBottom; ++Row) {
     QString Text;
     bool IsCurrent = false, IsSelected = false;
     GetRowItem(Row, Text, IsCurrent, IsSelected);
-    int H;
+    std::int32_t H;
     bool UseColours;
     if (IsSelected) {
       FRowKinds += QLatin1Char('*');
@@ -366,7 +380,7 @@ void TCustomTabLB::Paint(QPainter& P) {
       UseColours = CanvasFont.Color == -1;
       if (UseColours) CanvasFont.Color = clBlack;
       CanvasBrush = FHasFocus ? FSelCol : FSelNoFocusCol;
-      const QRect RowRect = WinRect(Rows.x(), Top, WinRight(Rows), Top + H);
+      const QRect RowRect = WinRect(Rows.x(), Px(Top), WinRight(Rows), Px(Top + H));
       DrawRow(P, Row, RowRect, Text, UseColours, IsCurrent, IsSelected, ScrollBarOffset, InnerBottom);
     } else {
       FRowKinds += QLatin1Char(' ');
@@ -374,7 +388,7 @@ void TCustomTabLB::Paint(QPainter& P) {
       CanvasFont = FFont;
       CanvasBrush = FColor;
       UseColours = true;
-      const QRect RowRect = WinRect(Rows.x(), Top, WinRight(Rows), Top + H);
+      const QRect RowRect = WinRect(Rows.x(), Px(Top), WinRight(Rows), Px(Top + H));
       DrawRow(P, Row, RowRect, Text, UseColours, IsCurrent, IsSelected, ScrollBarOffset, InnerBottom);
       if (IsCurrent) FrameRect(P, RowRect, MakeBrush(FHasFocus ? FSelCol : FSelNoFocusCol, bsVertical));
     }
@@ -382,7 +396,7 @@ void TCustomTabLB::Paint(QPainter& P) {
   }
   CanvasFont = FFont;
   CanvasBrush = FColor;
-  if (Top < InnerBottom) FillRect(P, WinRect(Rows.x(), Top, WinRight(Rows), InnerBottom), FColor);
+  if (Top < InnerBottom) FillRect(P, WinRect(Rows.x(), Px(Top), WinRight(Rows), InnerBottom), FColor);
   P.restore();
 }
 
@@ -425,41 +439,42 @@ void TCustomTabLB::DrawRow(QPainter& P, std::int32_t, const QRect& Rect, const Q
     }
   }
 
-  int Left = Cell.x();
+  std::int64_t Left = Cell.x();
   const int Right = WinRight(Cell);
   const int Top = Cell.y(), Bottom = WinBottom(Cell);
   if (FTextMargin > 0) {
     if (!FHebrew) {
-      FillRect(P, WinRect(Left, Top, std::min(Left + FTextMargin, Right), Bottom), CanvasBrush);
+      FillRect(P, WinRect(Px(Left), Top, Px(std::min<std::int64_t>(Left + FTextMargin, Right)), Bottom), CanvasBrush);
       Left += FTextMargin;
     } else {
-      FillRect(P, WinRect(std::max(Right - FTextMargin, Left), Top, Right, Bottom), CanvasBrush);
+      FillRect(P, WinRect(Px(std::max<std::int64_t>(std::int64_t{Right} - FTextMargin, Left)), Top, Right, Bottom),
+               CanvasBrush);
     }
   }
   for (int K = 1; K <= N; ++K) {
     const QString Shown = Cols[static_cast<std::size_t>(FHebrewFlip ? N - K + 1 : K)].toString();
     const std::uint8_t Dir = FColumnDirection[static_cast<std::size_t>(K)];
     const bool Rtl = (Dir & 3) != 0 ? (Dir & 2) != 0 : FHebrew;
-    int ColRight;
+    std::int64_t ColRight;
     if (K < N) {
       ColRight = Left + FHeader->SectionWidth(K - 1) - 4 - (FHebrew ? FTextMargin : 0);
       ColRight = std::max(ColRight, Left);
-      if (!FHebrew) ColRight = std::min(ColRight, Right);
+      if (!FHebrew) ColRight = std::min<std::int64_t>(ColRight, Right);
     } else {
-      ColRight = FHebrew ? Right - 4 - FTextMargin : Right;
+      ColRight = FHebrew ? std::int64_t{Right} - 4 - FTextMargin : Right;
     }
-    int ColLeft = Left;
+    std::int64_t ColLeft = Left;
     if (FHebrew && FScrollBarShown) {
-      ColLeft = std::max(ColLeft, ScrollBarOffset);
-      ColRight = std::max(ColRight, ScrollBarOffset);
+      ColLeft = std::max<std::int64_t>(ColLeft, ScrollBarOffset);
+      ColRight = std::max<std::int64_t>(ColRight, ScrollBarOffset);
     }
     ColRight = std::max(ColRight, ColLeft);
     if (UseColours && FColumnColors[static_cast<std::size_t>(K)] != clNoColor)
       CanvasFont.Color = FColumnColors[static_cast<std::size_t>(K)];
-    DrawCellText(P, WinRect(ColLeft, Top, ColRight, Bottom), FColumnIndent[static_cast<std::size_t>(K)], Rtl,
+    DrawCellText(P, WinRect(Px(ColLeft), Top, Px(ColRight), Bottom), FColumnIndent[static_cast<std::size_t>(K)], Rtl,
                  FAlignment, UseColours ? &FColumnColors : nullptr, CanvasBrush, CanvasFont, Shown, TextTop);
     if (ColRight >= Right) break;
-    FillRect(P, WinRect(ColRight, Top, std::min(ColRight + 4, Right), Bottom), CanvasBrush);
+    FillRect(P, WinRect(Px(ColRight), Top, Px(std::min<std::int64_t>(ColRight + 4, Right)), Bottom), CanvasBrush);
     Left = ColRight + 4;
     if (Left >= Right) break;
   }

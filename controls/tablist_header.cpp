@@ -13,6 +13,9 @@
 namespace {
 
 constexpr int kCaptionCap = 255;
+
+// Pixel position of a 64-bit sum, held where rectangles stay valid.
+int Px(std::int64_t V) { return static_cast<int>(std::clamp<std::int64_t>(V, -(1 << 30), 1 << 30)); }
 constexpr std::int32_t kDefaultWidth = 75;
 
 [[noreturn]] void IndexError(int Index) {
@@ -307,7 +310,8 @@ void TTabLBHeader::ChangeScale(int M, int D) {
   std::vector<std::int32_t> W;
   for (int I = 0; I < FSections->Count(); ++I) W.push_back(SectionWidth(I));
   for (int I = 0; I < FSections->Count(); ++I)
-    FSections->SetWidth(I, static_cast<std::int32_t>(std::int64_t{W[static_cast<std::size_t>(I)]} * M / D));
+    FSections->SetWidth(I, static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                               std::int64_t{W[static_cast<std::size_t>(I)]} * M / D, INT32_MIN, INT32_MAX)));
   setGeometry(x() * M / D, y() * M / D, width() * M / D, height() * M / D);
 }
 
@@ -337,33 +341,33 @@ void TTabLBHeader::Paint(QPainter& P) {
     Edge(R);
   }
   if (!FHebrew) {
-    int X = M;
+    std::int64_t X = M;
     if (N == 0) {
-      const QRect R = WinRect(X, 0, std::max(Cw, X), Ch);
+      const QRect R = WinRect(Px(X), 0, Px(std::max<std::int64_t>(Cw, X)), Ch);
       Cell(R);
       Edge(R);
     }
     for (int I = 0; I < N; ++I) {
-      int Right = X + FSections->Width(I);
+      std::int64_t Right = X + FSections->Width(I);
       if (Cw - Right < 2 || I == N - 1) Right = Cw;
-      const QRect R = WinRect(X, 0, std::max(Right, X), Ch);
+      const QRect R = WinRect(Px(X), 0, Px(std::max(Right, X)), Ch);
       Cell(R);
-      TextOutClipped(P, R, X + 3, TextTop, FSections->Strings(I), FFont.Font, CaptionColour(I));
+      TextOutClipped(P, R, Px(X + 3), TextTop, FSections->Strings(I), FFont.Font, CaptionColour(I));
       Edge(R);
       if (Right >= Cw) break;
       X = Right;
     }
   } else {
-    int Right = Cw - M;
+    std::int64_t Right = std::int64_t{Cw} - M;
     if (N == 0) {
-      const QRect R = WinRect(0, 0, std::max(Right, 0), Ch);
+      const QRect R = WinRect(0, 0, Px(std::max<std::int64_t>(Right, 0)), Ch);
       Cell(R);
       Edge(R);
     }
     for (int I = N - 1; I >= 0; --I) {
-      int Left = Right - FSections->Width(I);
+      std::int64_t Left = Right - FSections->Width(I);
       if (Left < 3 || I == 0) Left = 0;
-      const QRect R = WinRect(Left, 0, std::max(Right, Left), Ch);
+      const QRect R = WinRect(Px(Left), 0, Px(std::max(Right, Left)), Ch);
       Cell(R);
       QRect Inner = R;
       ShrinkRect(Inner, 1);

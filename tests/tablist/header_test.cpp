@@ -383,6 +383,23 @@ int LastDarkColumn(const QImage& Img, int X0, int X1) {
   return -1;
 }
 
+// A stored width near the 32-bit limit ends the cell at the client edge
+// (no wrap round to negative positions).
+TEST_F(HeaderTest, HugeStoredWidthEndsAtTheClientEdge) {
+  H.Sections().Clear();
+  H.Sections().AddSection("Wide", INT32_MAX);
+  H.Sections().AddSection("Next", 100);
+  const QImage Img = Paint();
+  EXPECT_EQ(Img.pixel(W(0).x(), 10), Rgb(clBtnHighlight));
+  EXPECT_EQ(Img.pixel(W(726).x(), 10), Rgb(clBtnShadow));
+  EXPECT_EQ(Img.pixel(W(400).x(), 10), Rgb(clBtnFace));  // one cell only
+  const int First = FirstDarkColumn(Img, W(1).x(), W(100).x());
+  EXPECT_GE(First, W(3).x());
+  EXPECT_LE(First, W(6).x());
+  H.ChangeScale(2, 1);
+  EXPECT_EQ(H.Sections().Width(0), INT32_MAX);
+}
+
 TEST_F(HeaderTest, CaptionsStartThreePixelsIntoTheirCellAndSelectedIsColoured) {
   H.SetSelectedSection(1, clRed);
   const QImage Img = Paint();

@@ -865,6 +865,46 @@ INSTANTIATE_TEST_SUITE_P(Rows, ColumnPlacement,
                                            PlaceRow{"Centre", taCenter, 0}),
                          [](const ::testing::TestParamInfo<PlaceRow>& I) { return std::string(I.param.Name); });
 
+TEST_F(ColumnTest, HugeSectionWidthGivesTheFirstColumnTheWholeRow) {
+  Show();
+  Hd.Sections().Clear();
+  Hd.Sections().AddSection("One", INT32_MAX);
+  Hd.Sections().AddSection("Two", 50);
+  const QImage Two = Shot("abc\tdef");
+  EXPECT_EQ(Two, Shot("abc"));
+  int Ink = 0;
+  for (int Y = 2; Y < 27; ++Y)
+    for (int X = 2; X < 40; ++X)
+      if (qGray(Two.pixel(X, Y)) < 128) ++Ink;
+  EXPECT_GT(Ink, 10);
+}
+
+TEST(ListLayout, HugeFrameWidthsSaturate) {
+  TStringsTabLB Lb;
+  Lb.resize(200, 97);
+  Lb.SetItems({"a", "b"});
+  Lb.SetBorderWidth(INT32_MAX);
+  Lb.Loaded();
+  EXPECT_EQ(Lb.FrameWidth(), 1 << 30);
+  EXPECT_LT(Lb.ItemsPerPage(), 0);
+  QImage Img(Lb.size(), QImage::Format_RGB32);
+  QPainter P(&Img);
+  Lb.Paint(P);  // every pixel is frame
+  EXPECT_EQ(Lb.RowKinds(), "");
+  EXPECT_EQ(Img.pixel(100, 30), ToQColor(clBlack).rgb());
+}
+
+TEST_F(ListTest, AutoSectResizeSaturatesHugeWidths) {
+  TTabLBHeader Hd;
+  Hd.resize(400, 25);
+  Hd.Sections().AddSection("A", INT32_MAX);
+  Hd.Sections().AddSection("B", 10);
+  Lb.SetHeader(&Hd);
+  Show(400);
+  Lb.resize(800, 129);
+  EXPECT_EQ(Hd.Sections().Width(0), INT32_MAX);
+}
+
 TEST(ListHeaderLink, LinksFollowTheHeaderProperty) {
   TStringsTabLB A;
   TTabLBHeader H1, H2;
