@@ -1,6 +1,8 @@
 // Scaling image view: frame, the five scale styles, caption and repaints.
 #include "controls/enhimage.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,21 @@ TEST_F(ScaleImageTest, Defaults) {
   EXPECT_EQ(Image.BorderWidth(), 0);
   EXPECT_EQ(Image.Picture(), nullptr);
   EXPECT_TRUE(Image.Caption().isEmpty());
+}
+
+TEST_F(ScaleImageTest, PictureSizeIsCachedByLoadedAndPaint) {
+  Image.SetPicture(new TPicture(TestBitmap(40, 30)));
+  EXPECT_EQ(Image.PicWidth(), 0);  // assigning does not measure
+  Image.Loaded();
+  EXPECT_EQ(Image.PicWidth(), 40);
+  EXPECT_EQ(Image.PicHeight(), 30);
+  Image.Picture()->SetBitmap(TestBitmap(20, 10));
+  PaintControl(Image);
+  EXPECT_EQ(Image.PicWidth(), 20);
+  Image.SetPicture(nullptr);
+  Image.Loaded();
+  EXPECT_EQ(Image.PicWidth(), 0);
+  EXPECT_EQ(Image.PicHeight(), 0);
 }
 
 TEST_F(ScaleImageTest, ScaleEnlargesAndCentres) {
@@ -316,6 +333,8 @@ TEST(FrameImage, Defaults) {
   EXPECT_EQ(TFrameImage::BevelWidthForScreen(640), 1);
   EXPECT_EQ(TFrameImage::BevelWidthForScreen(641), 2);
   TFrameImage Img;
+  ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+  EXPECT_EQ(Img.BevelWidth(), TFrameImage::BevelWidthForScreen(QGuiApplication::primaryScreen()->geometry().width()));
   EXPECT_EQ(Img.BevelOuter(), bvNone);
   EXPECT_EQ(Img.BorderWidth(), 1);
   EXPECT_TRUE(Img.Win95Style());
