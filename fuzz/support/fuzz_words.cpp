@@ -103,10 +103,16 @@ void CodePages(FuzzedDataProvider& In)
   SetAnsiCodePage(kPages[In.ConsumeIntegralInRange<std::size_t>(0, std::size(kPages) - 1)]);
   const std::string Bytes = In.ConsumeRandomLengthString(300);
 
-  const std::string Utf8 = AnsiToUtf8(Bytes);
+  std::size_t Undefined = 0;
+  const std::string Utf8 = AnsiToUtf8(Bytes, &Undefined);
   Check(IsValidUtf8(Utf8), "code page text becomes valid UTF-8");
+  std::size_t Replaced = 0;
+  for (std::size_t P = Utf8.find("\xEF\xBF\xBD"); P != std::string::npos; P = Utf8.find("\xEF\xBF\xBD", P + 3))
+    ++Replaced;
+  Check(Undefined == Replaced, "every undefined byte is counted");
   std::size_t Lost = 0;
   const std::string Back = Utf8ToAnsi(Utf8, &Lost);
+  Check(Lost == Undefined, "exactly the undefined bytes are lost on the way back");
   Check(Back.size() == Bytes.size(), "one byte back for every byte");
   std::size_t Differ = 0;
   for (std::size_t I = 0; I < Bytes.size(); ++I) {
