@@ -442,6 +442,28 @@ TEST_F(VersetagTest, ValuesCutToTheirFieldsAreReported) {
   EXPECT_EQ(ReadFile(File), Saved);
 }
 
+TEST_F(VersetagTest, ZeroBytesInTextFilesBecomeBlanks) {
+  // Stored as they are, they would end the field when it is read.
+  const std::string File = Track(Audio);
+  WriteFile(Dir / "lyrics.txt", std::string("a\0b\nc\n", 6));
+  WriteFile(Dir / "info.txt", std::string("i\0\0j", 4));
+  Result R = Run({"set", File, "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file",
+                  (Dir / "info.txt").string()});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_NE(R.Err.find("lyrics: 1 zero byte(s) replaced by blanks"), std::string::npos) << R.Err;
+  EXPECT_NE(R.Err.find("info: 2 zero byte(s) replaced by blanks"), std::string::npos) << R.Err;
+  json J = Show(File);
+  EXPECT_EQ(J["lyrics"], json({"a b", "c"}));
+  EXPECT_EQ(J["info"], json({"i  j"}));
+
+  WriteFile(Dir / "song.lrc", std::string("[00:01]x\0y\r\n[00:02]z\r\n", 22));
+  R = Run({"import-lrc", File, (Dir / "song.lrc").string()});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_NE(R.Err.find("LRC file: 1 zero byte(s) replaced by blanks"), std::string::npos) << R.Err;
+  J = Show(File);
+  EXPECT_EQ(J["lyrics"], json({"[00:01]x y", "[00:02]z"}));
+}
+
 TEST_F(VersetagTest, BytesUndefinedInTheCodePage) {
   // 0xAA has no character in 1253; 0x81 is kept as a control (and prints as '?').
   const std::string File = Track(Audio + Id3("A\xAA", "B\x81"));
@@ -515,6 +537,8 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
   for (int I = 0; I < 99; ++I) V1Text += std::string(49, 'v') + "\r\n";
   V1Text += std::string(30, 'v');
   WriteFile(Dir / "v1.txt", V1Text);
+  WriteFile(Dir / "utf16.txt", std::string("\xFF\xFEH\0i\0\n\0", 8));
+  WriteFile(Dir / "utf16be.lrc", std::string("\xFE\xFF\0[\0a", 6));
   const std::string Odd = (Dir / "line\nbreak\x1b.mp3").string();
   const std::string OddShown = (Dir / "line\\nbreak\\x1B.mp3").string();
   std::vector<std::string> ManyImages{"set", Good};  // more than 99999 bytes of image lines
@@ -536,6 +560,10 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
        {"set", Good, "--lyrics-file", (Dir / "enormous.txt").string()},
        (Dir / "enormous.txt").string()},
       {"lyrics file never ends", {"set", Good, "--info-file", "/dev/zero"}, "/dev/zero"},
+      {"UTF-16 lyrics file", {"set", Good, "--lyrics-file", (Dir / "utf16.txt").string()},
+       (Dir / "utf16.txt").string()},
+      {"UTF-16 LRC file", {"import-lrc", Good, (Dir / "utf16be.lrc").string()},
+       (Dir / "utf16be.lrc").string()},
       {"version 1 tag would not be found again",
        {"set", Good, "--lyrics-file", (Dir / "v1.txt").string(), "--lyrics3-version", "1"}, Good},
       {"control characters in a name are escaped", {"show", Odd}, OddShown},

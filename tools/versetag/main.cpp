@@ -142,10 +142,34 @@ void CutLines(std::string_view Field, TStrings& Lines, std::size_t Cap) {
          std::to_string(Cap) + " characters");
 }
 
+// UTF-16 text (a byte-order mark FF FE or FE FF) would come out as letters
+// between zero bytes: refused.
+void RefuseUtf16(const std::string& Name, std::string_view Start) {
+  if (Start.substr(0, 2) == "\xFF\xFE" || Start.substr(0, 2) == "\xFE\xFF")
+    throw Failure{"cannot read " + Quoted(Name) + ": UTF-16 text; save it as UTF-8"};
+}
+
+// A zero byte ends a Lyrics3 field when it is read, losing the rest: such
+// bytes become blanks, as the reader makes of other control characters.
+void BlankZeroBytes(std::string_view Field, TStrings& Lines) {
+  std::size_t Count = 0;
+  for (auto& L : Lines)
+    for (char& C : L)
+      if (C == '\0') {
+        C = ' ';
+        ++Count;
+      }
+  if (Count > 0)
+    Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
+}
+
 // A text file as code-page lines (UTF-8 files are recognised and converted).
 TStrings ReadTextFile(std::string_view Field, const std::string& Name) {
-  TStrings Lines = SplitTextLines(ReadWholeFile(Name, kMaxTextFile));
+  const std::string Data = ReadWholeFile(Name, kMaxTextFile);
+  RefuseUtf16(Name, Data);
+  TStrings Lines = SplitTextLines(Data);
   WarnLost(Field, DecodeTextLines(Lines));
+  BlankZeroBytes(Field, Lines);
   // The tag keeps longer lines, but they read back cut.
   CutLines(Field, Lines, kMaxLineRead);
   return Lines;
@@ -503,8 +527,10 @@ int RunImportLRC(const std::string& File, const std::string& LRC) {
   T.Load(File, true);
   CheckNameLength(LRC);
   std::size_t Lost = 0;
-  const TLinesDecoder Decode = [&Lost](std::vector<std::string>& Lines) {
+  const TLinesDecoder Decode = [&Lost, &LRC](std::vector<std::string>& Lines) {
+    if (!Lines.empty()) RefuseUtf16(LRC, Lines.front());
     Lost += DecodeTextLines(Lines);
+    BlankZeroBytes("LRC file", Lines);
   };
   try {
     if (!T.Tag.ImportLRC(LRC, &T.Lyrics, &T.Info, Decode))
