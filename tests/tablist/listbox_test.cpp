@@ -865,6 +865,60 @@ INSTANTIATE_TEST_SUITE_P(Rows, ColumnPlacement,
                                            PlaceRow{"Centre", taCenter, 0}),
                          [](const ::testing::TestParamInfo<PlaceRow>& I) { return std::string(I.param.Name); });
 
+// Right-to-left rows: the margin strip is at the right, every column but the
+// last ends at left + section width - 4 - margin, the last at the cell's
+// right - 4 - margin; with the scroll bar shown (at the left) no column starts
+// before it.
+struct RtlRow {
+  const char* Name;
+  int Count;
+  int Margin;
+};
+
+void PrintTo(const RtlRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class RtlColumns : public ColumnTest, public ::testing::WithParamInterface<RtlRow> {};
+
+TEST_P(RtlColumns, ColumnRectangles) {
+  const RtlRow& R = GetParam();
+  Lb.SetHebrew(true);
+  for (int I = 0; I < R.Count; ++I) Lb.Items().Add("ab\tcd\tef");
+  Lb.SetTextMargin(R.Margin);
+  Show();
+  Lb.SetItemIndex(R.Count - 1);  // row 0 plain
+  Lb.SetItemIndex(-1);
+  const QImage Img = Paint();
+  const int Sbo = Lb.ScrollBarShown() ? Lb.ScrollBar()->width() + 2 : 0;
+  EXPECT_EQ(Lb.ScrollBarShown(), R.Count > 5);
+  QImage Want(Img.size(), QImage::Format_RGB32);
+  Want.fill(Qt::magenta);
+  {
+    QPainter P(&Want);
+    FillRect(P, WinRect(2, 2, 298, 27), clWindow);
+    const TFont F = Lb.Font();
+    const int Top = (25 - TextHeight(P, F.Font)) / 2;
+    const int L1 = 2, R1 = 2 + 100 - 4 - R.Margin, L2 = R1 + 4, R2 = L2 + 100 - 4 - R.Margin;
+    const int L3 = R2 + 4, R3 = 298 - 4 - R.Margin;
+    const QString Text[] = {"ab", "cd", "ef"};
+    const int Lefts[] = {L1, L2, L3}, Rights[] = {R1, R2, R3};
+    for (int K = 0; K < 3; ++K)
+      DrawCellText(P, WinRect(std::max(Lefts[K], Sbo), 2, std::max(Rights[K], Sbo), 27), 0, true, taLeftJustify,
+                   &Lb.ColumnColors(), clWindow, F, Text[K], Top);
+  }
+  int Ink = 0;
+  for (int Y = 2; Y < 27; ++Y)
+    for (int X = std::max(2, Sbo); X < 298; ++X) {  // the scroll bar covers the rest
+      ASSERT_EQ(Img.pixel(X, Y), Want.pixel(X, Y)) << X << "," << Y;
+      if (qGray(Img.pixel(X, Y)) < 128) ++Ink;
+    }
+  EXPECT_GT(Ink, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RtlColumns,
+                         ::testing::Values(RtlRow{"NoMargin", 1, 0}, RtlRow{"Margin", 1, 20},
+                                           RtlRow{"ScrollBarShown", 30, 0}, RtlRow{"ScrollBarAndMargin", 30, 20}),
+                         [](const ::testing::TestParamInfo<RtlRow>& I) { return std::string(I.param.Name); });
+
 TEST_F(ColumnTest, HugeSectionWidthGivesTheFirstColumnTheWholeRow) {
   Show();
   Hd.Sections().Clear();
