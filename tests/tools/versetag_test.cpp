@@ -572,6 +572,7 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
       {"derived LRC name too long", {"export-lrc", NoRoom}, NoRoom},
       {"export into missing folder", {"export-lrc", Good, Missing + "/x.lrc"}, Missing + "/x.lrc"},
       {"import missing", {"import-lrc", Good, Missing}, Missing},
+      {"import from a folder", {"import-lrc", Good, Dir.string()}, Dir.string()},
   };
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);

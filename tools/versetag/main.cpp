@@ -526,6 +526,9 @@ int RunImportLRC(const std::string& File, const std::string& LRC) {
   Track T;
   T.Load(File, true);
   CheckNameLength(LRC);
+  struct stat St {};
+  if (::stat(LRC.c_str(), &St) == 0 && S_ISDIR(St.st_mode))
+    throw Failure{"cannot read " + Quoted(LRC) + ": " + SysError(EISDIR)};
   std::size_t Lost = 0;
   const TLinesDecoder Decode = [&Lost, &LRC](std::vector<std::string>& Lines) {
     if (!Lines.empty()) RefuseUtf16(LRC, Lines.front());
