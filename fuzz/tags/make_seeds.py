@@ -72,6 +72,9 @@ READ = {
     "v1_no_begin": AUDIO + b"LYRICSBEGAN text" + b"LYRICSEND" + id3(),
     "v1_beyond_window": b"LYRICSBEGIN" + b"z" * 5100 + b"LYRICSEND" + id3(),
     "v1_short_file": v1(b"") + id3(),
+    # The largest version 1 tags the reader finds (5100 bytes; 5110 filling the file).
+    "v1_window_edge": AUDIO + v1((b"z" * 98 + b"\r\n") * 50 + b"z" * 78 + b"\r\n") + id3(),
+    "v1_small_file_edge": v1((b"z" * 98 + b"\r\n") * 50 + b"z" * 88 + b"\r\n") + id3(),
     "id3_only": AUDIO + FULL_ID3,
     "id3_lowercase": AUDIO + id3(b"t", marker=b"tag"),
     "id3_blanks": AUDIO + id3(b"  word   ", b"\0", b"x" * 30, b"2024567", b"c" * 30, 255),
