@@ -396,7 +396,8 @@ bool TTabLBHeader::CursorQuery(QPoint Pos) {
   std::int32_t Index = -1;
   int Grab = 0;
   if (FListBox != nullptr && FListBox->TextMargin() > 0) {
-    const int Edge = FHebrew ? ClientWidth() - FListBox->TextMargin() : FListBox->TextMargin() + 2;
+    const std::int64_t Edge = FHebrew ? std::int64_t{ClientWidth()} - FListBox->TextMargin()
+                                      : std::int64_t{FListBox->TextMargin()} + 2;
     if (std::abs(Mx - Edge) < 4) {
       Found = true;
       Index = -1;
