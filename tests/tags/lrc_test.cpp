@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/posixfile.h"
 #include "support/strutil.h"
 #include "tagfixture.h"
 
@@ -290,6 +291,27 @@ TEST_F(LrcNameCase, ExportReusesAMatchOrTakesTheTracksCase) {
   }
   TMP3TagFile NoTrack;
   EXPECT_EQ(NoTrack.DerivedLRCName(), "");
+}
+
+// A read error is no end of the file: it throws, carrying the system's code.
+TEST_F(LrcImport, ReadErrorThrows) {
+  for (const char* Name : {"song.lrc", "song.txt"}) {
+    SCOPED_TRACE(Name);
+    fs::remove(PathOf("song.lrc"));
+    Make(Name, std::string(5000, 'x') + "\r\n[00:01]y\r\n");
+    for (int Fail = 1; Fail <= 3; ++Fail) {  // the first, second and last block
+      TMP3TagFile T;
+      TStrings Lyrics, Info;
+      SetReadFaultHook([Fail](int Call) { return Call != Fail; });
+      try {
+        T.ImportLRC(PathOf("song.lrc"), &Lyrics, &Info);
+        ADD_FAILURE() << "read " << Fail << " failed unnoticed";
+      } catch (const EInOutError& E) {
+        EXPECT_EQ(E.ErrorCode(), EIO);
+      }
+      SetReadFaultHook({});
+    }
+  }
 }
 
 TEST_F(LrcImport, DecoderGetsTheRawLines) {
