@@ -121,9 +121,10 @@ void TScrollbar32::SetLargeChange(std::int32_t Value) {
 
 bool TScrollbar32::TabStop() const { return (FBar->focusPolicy() & Qt::TabFocus) != 0; }
 
+// Like the system bar, a click takes the focus only when it is a tab stop.
 void TScrollbar32::SetTabStop(bool Value) {
-  FBar->setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
-  setFocusPolicy(Value ? Qt::StrongFocus : Qt::ClickFocus);
+  FBar->setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
+  setFocusPolicy(Value ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void TScrollbar32::Change() {

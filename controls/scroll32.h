@@ -56,6 +56,7 @@ class TScrollbar32 : public QWidget {
   void SetSmallChange(std::int32_t Value);
   std::int32_t LargeChange() const { return FLargeChange; }
   void SetLargeChange(std::int32_t Value);
+  // A tab stop takes the focus by Tab and by click; otherwise never.
   bool TabStop() const;
   void SetTabStop(bool Value);
   bool Ctl3D() const { return FCtl3D; }

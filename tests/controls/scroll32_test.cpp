@@ -265,6 +265,27 @@ TEST_F(ScrollNotifications, KeysBecomeCodesAndEachReleaseEndsTheScroll) {
   }
 }
 
+TEST(Scrollbar32, AClickTakesTheFocusOnlyFromATabStop) {
+  for (const bool TabStop : {true, false}) {
+    QWidget Form;
+    Form.resize(200, 200);
+    auto* Other = new QWidget(&Form);
+    Other->setFocusPolicy(Qt::StrongFocus);
+    auto* Bar = new TScrollbar32(&Form);
+    Bar->setGeometry(150, 0, Bar->width(), 200);
+    Bar->SetTabStop(TabStop);
+    EXPECT_EQ(Bar->TabStop(), TabStop);
+    Form.show();
+    Form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form));
+    Other->setFocus();
+    ASSERT_TRUE(Other->hasFocus());
+    QTest::mouseClick(Bar->Bar(), Qt::LeftButton, {}, QPoint(Bar->width() / 2, 100));
+    EXPECT_EQ(Bar->Bar()->hasFocus(), TabStop) << "tab stop " << TabStop;
+    EXPECT_EQ(Other->hasFocus(), !TabStop) << "tab stop " << TabStop;
+  }
+}
+
 TEST(Scrollbar32, KindChangeSwapsWidthAndHeight) {
   TScrollbar32 Bar;
   Bar.setGeometry(5, 6, 17, 120);
