@@ -174,9 +174,16 @@ private:
 
 class TMP3TagWriteFile : public TMP3TagFile {
 public:
-  // Version: 0 keeps the file's version, 1 writes a version 1 tag, else 2.00.
+  // Replaces the tag area (Lyrics3 and ID3v1 tags) in one write at its start,
+  // then cuts the file after it. Version: 0 keeps the file's version, 1 writes
+  // a version 1 tag, else 2.00. False, with the file as it was, when the file
+  // cannot be opened or read, when the tag cannot be stored (a field over
+  // 99999 bytes, a tag over 999999, a version 1 tag the reader would not find
+  // again), or when a write or the cut fails (the old area is put back).
   bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                     uint8_t Version);
+  // Replaces the ID3v1 tag, or appends one; false, with the file as it was,
+  // when it cannot be opened or read, or a write or the cut fails.
   bool WriteID3V1Tag();
 
 private:
