@@ -7,6 +7,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -153,16 +155,21 @@ void Frame3D(QPainter& P, QRect& R, TColor TopColor, TColor BottomColor, int Wid
   PainterGuard G(P);
   // Inclusive corners of the current ring.
   int L = R.x(), T = R.y(), Rt = WinRight(R) - 1, B = WinBottom(R) - 1;
-  for (int I = 0; I < Width; ++I) {
-    if (Rt >= L && B >= T) {
-      P.fillRect(QRect(L, T, 1, B - T + 1), TopB);        // left column
-      P.fillRect(QRect(L, T, Rt - L, 1), TopB);           // top row, up to the right column
-      P.fillRect(QRect(Rt, T, 1, B - T), BottomB);        // right column, above the bottom row
-      P.fillRect(QRect(L, B, Rt - L + 1, 1), BottomB);    // bottom row
-    }
+  // Rings past the middle draw nothing, so a huge width costs no more than the rectangle.
+  for (int I = 0; I < Width && Rt >= L && B >= T; ++I) {
+    P.fillRect(QRect(L, T, 1, B - T + 1), TopB);        // left column
+    P.fillRect(QRect(L, T, Rt - L, 1), TopB);           // top row, up to the right column
+    P.fillRect(QRect(Rt, T, 1, B - T), BottomB);        // right column, above the bottom row
+    P.fillRect(QRect(L, B, Rt - L + 1, 1), BottomB);    // bottom row
     ++L; ++T; --Rt; --B;
   }
-  R = WinRect(L, T, Rt + 1, B + 1);
+  // The rectangle shrinks by the whole width, as the frame would take it.
+  const auto Clamp = [](std::int64_t V) {
+    return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN / 2, INT_MAX / 2));
+  };
+  const std::int64_t W = std::max(Width, 0);
+  R = WinRect(Clamp(std::int64_t(R.x()) + W), Clamp(std::int64_t(R.y()) + W),
+              Clamp(std::int64_t(WinRight(R)) - W), Clamp(std::int64_t(WinBottom(R)) - W));
 }
 
 void DrawLine(QPainter& P, int X1, int Y1, int X2, int Y2, TColor C) {

@@ -1,6 +1,8 @@
 // Canvas helpers: colour values, Windows rectangles, 3-D frames and lines.
 #include "platform/canvas.h"
 
+#include <climits>
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,29 @@ TEST(Frame3D, CornersAndShrink) {
   EXPECT_EQ(Img.pixel(7, 5), Bottom);
   EXPECT_EQ(Img.pixel(3, 3), qRgb(255, 255, 255));
   EXPECT_EQ(Img.pixel(9, 1), qRgb(255, 255, 255));
+}
+
+// Rings past the middle draw nothing more; the rectangle still gives up the whole width.
+TEST(Frame3D, WidthPastTheMiddle) {
+  struct Row {
+    const char* Name;
+    int Width;
+    QRect Want;
+  };
+  const Row Rows[] = {
+      {"one past the middle", 4, WinRect(5, 5, 5, 3)},
+      {"largest width", INT_MAX, WinRect(INT_MAX / 2, INT_MAX / 2, INT_MIN / 2, INT_MIN / 2)},
+  };
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Name);
+    QRect R = WinRect(1, 1, 9, 7);
+    const QImage Img = Render(10, 8, [&](QPainter& P) { Frame3D(P, R, clRed, clBlue, Row.Width); });
+    EXPECT_EQ(R, Row.Want);
+    EXPECT_EQ(Img.pixel(4, 3), qRgb(255, 0, 0));  // the innermost ring is drawn
+    EXPECT_EQ(Img.pixel(6, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(Img.pixel(4, 4), qRgb(0, 0, 255));
+    EXPECT_EQ(Img.pixel(9, 7), qRgb(255, 255, 255));
+  }
 }
 
 TEST(Lines, EndPointIsNotDrawn) {
