@@ -36,13 +36,16 @@ std::string_view CutAtZero(std::string_view S) {
   return Z == std::string_view::npos ? S : S.substr(0, Z);
 }
 
-// The text of a list: every line followed by CR LF.
-std::string ListText(const TStrings& List) {
+// The text of a list as a field stores it: every line followed by CR LF. A
+// zero byte would end the text on reading and lose the lines after it, so it
+// is stored as a blank.
+std::string FieldListText(const TStrings& List) {
   std::string Text;
   for (const auto& Line : List) {
     Text += Line;
     Text += "\r\n";
   }
+  std::replace(Text.begin(), Text.end(), '\0', ' ');
   return Text;
 }
 
@@ -68,8 +71,10 @@ void BlankControls(std::string& Line) {
 }
 
 // An image line "file||description||stamp" to a tab-separated list item.
+// The writer turns each tab of a 255-character item into "||", so lines up to
+// two characters longer are taken whole and only the item is cut to 255.
 std::string ImageLineToItem(std::string_view Line) {
-  std::string L = ShortStr(Line, kShortCap);
+  std::string L = ShortStr(Line, kShortCap + 2);
   std::size_t P = L.find("||");
   if (P == std::string::npos) return L;
   std::string File = L.substr(0, P);
@@ -876,8 +881,8 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
   FExtTitle = ID3Title();
   FExtAlbum = ID3Album();
 
-  const std::string LyricsText = ListText(Lyrics);
-  const std::string InfoText = ListText(Info);
+  const std::string LyricsText = FieldListText(Lyrics);
+  const std::string InfoText = FieldListText(Info);
   char Flags[2] = {LyricsText.empty() ? '0' : '1', '0'};
   for (const auto& Line : Lyrics) {
     std::string_view L = std::string_view(Line).substr(0, kShortCap);
@@ -916,7 +921,7 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
     if (!Desc.empty()) File += "||" + Desc;
     Lines.push_back(std::move(File));
   }
-  const std::string ImageText = ListText(Lines);
+  const std::string ImageText = FieldListText(Lines);
   if (!ImageText.empty()) Ok = Ok && PutField(Out, fiIMG, ImageText);
 
   for (const auto& K : FKeptFields) {
@@ -931,7 +936,7 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
 
 bool TMP3TagWriteFile::BuildVersion1(const TStrings& Lyrics, int64_t Start, std::string& Out) {
   Out.clear();
-  std::string Text = ListText(Lyrics);
+  const std::string Text = FieldListText(Lyrics);
   if (Text.empty()) return true;
   Out.reserve(Text.size() + 20);
   Out += kBegin;

@@ -183,7 +183,7 @@ TStrings SplitLinesModel(std::string_view Text) {
 }
 
 std::string ImageItemModel(std::string Line) {
-  Line = Line.substr(0, 255);
+  Line = Line.substr(0, 257);  // a 255-character item with its tabs as "||"
   std::size_t Bar = Line.find("||");
   if (Bar == std::string::npos) return Line;
   std::string File = Line.substr(0, Bar), Rest = Line.substr(Bar + 2), Item;

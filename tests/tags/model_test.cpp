@@ -27,7 +27,7 @@ std::string FieldText(std::string_view S) {
 }
 
 std::string ImageItem(std::string L) {
-  L = L.substr(0, 255);
+  L = L.substr(0, 257);  // a 255-character item with its tabs as "||"
   std::size_t P = L.find("||");
   if (P == std::string::npos) return L;
   std::string File = L.substr(0, P), Rest = L.substr(P + 2), Item;

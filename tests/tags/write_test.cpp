@@ -107,6 +107,41 @@ TEST_F(WriteTest, SecondSaveOfUnchangedDataGivesTheSameBytes) {
   EXPECT_TRUE(SameBytes(ReadBytes(P), Once));
 }
 
+// What the editor can hold comes back whole: items of 255 characters whose tabs
+// are stored as "||", and zero bytes, which would end a field's text on reading.
+TEST_F(WriteTest, EditorTextReadsBackWhole) {
+  const std::string Stamp = "[01:02]";
+  const std::string Full = std::string(200, 'f') + "\t" + std::string(255 - 209, 'd') + "\t" + Stamp;
+  ASSERT_EQ(Full.size(), 255u);
+  struct Row {
+    const char* Name;
+    TStrings Lyrics, Info, Images;
+    uint8_t Version;
+    TStrings WantLyrics, WantInfo, WantImages;
+  };
+  const std::string Z("a\0b", 3);
+  const Row Rows[] = {
+      {"255-character image item with stamp", {}, {}, {Full}, 2, {}, {}, {Full}},
+      {"255-character item with a blank description",
+       {}, {}, {std::string(245, 'f') + "\t \t" + Stamp}, 2, {}, {},
+       {std::string(245, 'f') + "\t \t" + Stamp}},
+      {"zero bytes in version 2 fields", {Z, "after"}, {Z}, {Z + "\t" + Z}, 2,
+       {"a b", "after"}, {"a b"}, {"a b\ta b"}},
+      {"zero bytes in version 1 lyrics", {Z, "after"}, {}, {}, 1, {"a b", "after"}, {}, {}},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const std::string P = Make("whole.mp3", Audio(300) + Id3());
+    TMP3TagWriteFile T;
+    T.SetFileName(P);
+    ASSERT_TRUE(T.WriteLyrics3(R.Lyrics, R.Info, R.Images, R.Version));
+    TLoaded Back = LoadAll(P);
+    EXPECT_EQ(Back.Lyrics, R.WantLyrics);
+    EXPECT_EQ(Back.Info, R.WantInfo);
+    EXPECT_EQ(Back.Images, R.WantImages);
+  }
+}
+
 // Rows: what the record holds before the save, and the expected tag area.
 struct WriteRow {
   const char* Name;
