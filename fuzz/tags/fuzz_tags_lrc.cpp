@@ -17,20 +17,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fuzzfiles.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
 
 namespace {
 
-#define FUZZ_CHECK(Cond)                                                          \
-  do {                                                                            \
-    if (!(Cond)) {                                                                \
-      std::fprintf(stderr, "invariant failed at %s:%d: %s\n", __FILE__, __LINE__, \
-                   #Cond);                                                        \
-      std::abort();                                                               \
-    }                                                                             \
-  } while (0)
+using namespace fuzzfiles;
 
 struct TPaths {
   std::string Track, Lrc, Txt, Out;
@@ -47,9 +41,7 @@ void RemoveTemps() {
 // is the name the import derives from the LRC name.
 const TPaths& Paths() {
   if (GPaths.Track.empty()) {
-    const char* Dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-    if (!Dir || !*Dir) Dir = "/tmp";
-    std::string Base = std::string(Dir) + "/versemark-fuzz-lrc-" + std::to_string(::getpid());
+    const std::string Base = ScratchBase("lrc");
     GPaths.Track = Base + ".mp3";
     GPaths.Lrc = Base + ".lrc";
     GPaths.Txt = ForceExtension(GPaths.Lrc, "TXT");
@@ -57,18 +49,6 @@ const TPaths& Paths() {
     std::atexit(RemoveTemps);
   }
   return GPaths;
-}
-
-void WriteWhole(const std::string& Path, const uint8_t* Data, std::size_t Size) {
-  int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  FUZZ_CHECK(Fd >= 0);
-  std::size_t Done = 0;
-  while (Done < Size) {
-    ssize_t N = ::write(Fd, Data + Done, Size - Done);
-    FUZZ_CHECK(N > 0);
-    Done += static_cast<std::size_t>(N);
-  }
-  ::close(Fd);
 }
 
 // ---- Models.

@@ -23,19 +23,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "fuzzfiles.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
 
 namespace {
 
-#define FUZZ_CHECK(Cond)                                                          \
-  do {                                                                            \
-    if (!(Cond)) {                                                                \
-      std::fprintf(stderr, "invariant failed at %s:%d: %s\n", __FILE__, __LINE__, \
-                   #Cond);                                                        \
-      std::abort();                                                               \
-    }                                                                             \
-  } while (0)
+using namespace fuzzfiles;
 
 std::string GPath;
 
@@ -46,35 +40,10 @@ void RemoveTemp() {
 // A per-process track file, on a RAM file system when there is one.
 const std::string& TrackPath() {
   if (GPath.empty()) {
-    const char* Dir = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
-    if (!Dir || !*Dir) Dir = "/tmp";
-    GPath = std::string(Dir) + "/versemark-fuzz-read-" + std::to_string(::getpid()) + ".mp3";
+    GPath = ScratchBase("read") + ".mp3";
     std::atexit(RemoveTemp);
   }
   return GPath;
-}
-
-void WriteWhole(const std::string& Path, const uint8_t* Data, std::size_t Size) {
-  int Fd = ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  FUZZ_CHECK(Fd >= 0);
-  std::size_t Done = 0;
-  while (Done < Size) {
-    ssize_t N = ::write(Fd, Data + Done, Size - Done);
-    FUZZ_CHECK(N > 0);
-    Done += static_cast<std::size_t>(N);
-  }
-  ::close(Fd);
-}
-
-std::string ReadWhole(const std::string& Path) {
-  std::string S;
-  int Fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  FUZZ_CHECK(Fd >= 0);
-  char Buf[16384];
-  ssize_t N;
-  while ((N = ::read(Fd, Buf, sizeof Buf)) > 0) S.append(Buf, static_cast<std::size_t>(N));
-  ::close(Fd);
-  return S;
 }
 
 struct TRead {
