@@ -47,12 +47,6 @@ void Cleanup() {
   if (!GDir.empty()) ::rmdir(GDir.c_str());
 }
 
-void OnSignal(int Sig) {
-  Cleanup();
-  std::signal(Sig, SIG_DFL);
-  std::raise(Sig);
-}
-
 // Every method returns a value derived from what it read, so nothing is
 // optimised away and a broken read shows up as a wrong sum.
 using TMethod = std::function<uint64_t(const std::string&)>;
@@ -178,15 +172,8 @@ int main(int argc, char** argv) {
   GTag = MakeSample();
   GArea = TagArea(GTag);
   if (FileSize < static_cast<long>(GArea.size())) FileSize = static_cast<long>(GArea.size());
-  const char* Tmp = std::getenv("TMPDIR");
-  std::string Templ = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/versemark-batch-XXXXXX";
-  if (!::mkdtemp(Templ.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  GDir = Templ;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  GDir = MakeScratchDir("batch", Cleanup);
+  if (GDir.empty()) return 1;
 
   std::string Track = AudioBytes(static_cast<std::size_t>(FileSize) - GArea.size()) + GArea;
   for (int I = 0; I < Files; ++I) {

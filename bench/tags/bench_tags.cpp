@@ -35,12 +35,6 @@ void Cleanup() {
   if (!GDir.empty()) ::rmdir(GDir.c_str());
 }
 
-void OnSignal(int Sig) {
-  Cleanup();
-  std::signal(Sig, SIG_DFL);
-  std::raise(Sig);
-}
-
 // A track of Size bytes ending in the sample tag area. The huge one is sparse:
 // only the tag area is ever allocated.
 bool MakeTrack(const std::string& Path, int64_t Size, bool Sparse) {
@@ -147,15 +141,8 @@ void PrintCounts() {
 
 int main(int argc, char** argv) {
   GTag = MakeSample();
-  const char* Tmp = std::getenv("TMPDIR");
-  std::string Templ = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/versemark-bench-XXXXXX";
-  if (!::mkdtemp(Templ.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  GDir = Templ;
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
+  GDir = MakeScratchDir("bench", Cleanup);
+  if (GDir.empty()) return 1;
   GSmall = GDir + "/small.mp3";
   GHuge = GDir + "/huge.mp3";
   if (!MakeTrack(GSmall, kSmallSize, false) || !MakeTrack(GHuge, kHugeSize, true)) {

@@ -4,14 +4,40 @@
 // writer produces, so that a save of the same values gives the same bytes.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "tags/tags.h"
 
 namespace sampletag {
+
+inline void (*GScratchCleanup)() = nullptr;
+
+inline void OnScratchSignal(int Sig) {
+  if (GScratchCleanup) GScratchCleanup();
+  std::signal(Sig, SIG_DFL);
+  std::raise(Sig);
+}
+
+// A new folder "versemark-<Prefix>-XXXXXX" under $TMPDIR (or /tmp); Cleanup
+// also runs when the benchmark is interrupted. Empty when it cannot be made.
+inline std::string MakeScratchDir(const char* Prefix, void (*Cleanup)()) {
+  const char* Tmp = std::getenv("TMPDIR");
+  std::string Templ = std::string(Tmp && *Tmp ? Tmp : "/tmp") + "/versemark-" + Prefix + "-XXXXXX";
+  if (!::mkdtemp(Templ.data())) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  GScratchCleanup = Cleanup;
+  std::signal(SIGINT, OnScratchSignal);
+  std::signal(SIGTERM, OnScratchSignal);
+  return Templ;
+}
 
 struct TSampleTag {
   std::string Title, Artist, Album, Year, Comment, Author;
