@@ -14,12 +14,14 @@
 
 namespace {
 
+// Track numbers are zero-padded so that the painted rows have the same text
+// length whatever the list size.
 QStringList Rows(int N, unsigned Seed = 1) {
   std::mt19937 Rng(Seed);
   QStringList R;
   R.reserve(N);
   for (int I = 0; I < N; ++I)
-    R.push_back(QStringLiteral("Track %1\tArtist %2\tAlbum %3").arg(I).arg(Rng() % 100000).arg(Rng() % 5000));
+    R.push_back(QStringLiteral("Track %1\tArtist %2\tAlbum %3").arg(I, 6, 10, QChar(0x30)).arg(Rng() % 100000).arg(Rng() % 5000));
   return R;
 }
 
