@@ -237,6 +237,7 @@ int TextOutClipped(QPainter& P, const QRect& Clip, int X, int Y, const QString& 
   const QFontMetrics M(F, P.device());
   const int W = M.horizontalAdvance(NoBidi(S));
   if (S.isEmpty() || Clip.width() <= 0 || Clip.height() <= 0) return W;
+  if (X >= WinRight(Clip) || std::int64_t(X) + W <= Clip.x()) return W;  // wholly outside: nothing to draw
   P.setClipRect(Clip, Qt::IntersectClip);
   const QColor Q = ToQColor(Colour);
   P.setPen(Q.isValid() ? Q : QColor(Qt::black));

@@ -160,11 +160,15 @@ void DrawCellText(QPainter& Canvas, const QRect& Rect, int XOffset, bool RightTo
   // Only the first kMaxSegmentGlyphs characters are drawn, but x moves on by
   // the whole segment's width.
   auto DrawSegment = [&](const QString& Seg) {
-    const int Width = TextWidth(Canvas, Font.Font, Seg);
-    qsizetype Drawn = std::min<qsizetype>(Seg.size(), kMaxSegmentGlyphs);
-    if (Drawn < Seg.size() && Seg[Drawn - 1].isHighSurrogate()) --Drawn;  // keep pairs whole
-    TextOutClipped(Canvas, Rect, X, TextTop, Seg.left(Drawn), Font.Font, Colour, Opaque, Background);
-    X += Width;
+    if (Seg.size() <= kMaxSegmentGlyphs) {  // the usual case: one layout of the text
+      X += TextOutClipped(Canvas, Rect, X, TextTop, Seg, Font.Font, Colour, Opaque, Background);
+    } else {
+      const int Width = TextWidth(Canvas, Font.Font, Seg);
+      qsizetype Drawn = kMaxSegmentGlyphs;
+      if (Seg[Drawn - 1].isHighSurrogate()) --Drawn;  // keep pairs whole
+      TextOutClipped(Canvas, Rect, X, TextTop, Seg.left(Drawn), Font.Font, Colour, Opaque, Background);
+      X += Width;
+    }
     Opaque = false;
   };
 
