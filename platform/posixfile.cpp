@@ -37,9 +37,11 @@ bool ReadAllowed() {
 // Largest single transfer; keeps every count within ssize_t.
 constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
 
-}  // namespace
-
-int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size) {
+// Opens Name with Flags and makes sure it is a regular file. O_NONBLOCK keeps
+// a FIFO (without a reader, for writing) from blocking the open; such files are
+// refused, and the flag has no effect on regular files. Returns -1 with errno
+// set on failure.
+int OpenRegular(const std::string& Name, int Flags, struct stat& St) {
   if (Name.empty()) {
     errno = ENOENT;
     return -1;
@@ -48,14 +50,11 @@ int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size) {
     errno = EINVAL;
     return -1;
   }
-  // O_NONBLOCK keeps a FIFO from blocking the open; it is refused below.
-  int Flags = (ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK;
   int Fd;
   do {
-    Fd = ::open(Name.c_str(), Flags);
+    Fd = ::open(Name.c_str(), Flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (Fd < 0 && errno == EINTR);
   if (Fd < 0) return -1;
-  struct stat St;
   bool Ok = ::fstat(Fd, &St) == 0;
   if (!Ok || !S_ISREG(St.st_mode)) {
     int Err = !Ok ? errno : S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
@@ -63,42 +62,29 @@ int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size) {
     errno = Err;
     return -1;
   }
+  return Fd;
+}
+
+}  // namespace
+
+int FileOpen(const std::string& Name, bool ReadOnly, int64_t* Size) {
+  struct stat St;
+  int Fd = OpenRegular(Name, ReadOnly ? O_RDONLY : O_RDWR, St);
+  if (Fd < 0) return -1;
   // A file without any write permission is read-only, also for root.
   if (!ReadOnly && (St.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     ::close(Fd);
     errno = EACCES;
     return -1;
   }
-  // O_NONBLOCK stays: it has no effect on regular files.
   if (Size) *Size = static_cast<int64_t>(St.st_size);
   return Fd;
 }
 
+// O_TRUNC does nothing to FIFOs and devices, which are refused after the open.
 int FileCreate(const std::string& Name) {
-  if (Name.empty()) {
-    errno = ENOENT;
-    return -1;
-  }
-  if (Name.find('\0') != std::string::npos) {
-    errno = EINVAL;
-    return -1;
-  }
-  // O_NONBLOCK: a FIFO without a reader fails at once instead of blocking;
-  // it has no effect on regular files. O_TRUNC does nothing to FIFOs and devices.
-  int Fd;
-  do {
-    Fd = ::open(Name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (Fd < 0 && errno == EINTR);
-  if (Fd < 0) return -1;
   struct stat St;
-  bool Ok = ::fstat(Fd, &St) == 0;
-  if (!Ok || !S_ISREG(St.st_mode)) {
-    int Err = !Ok ? errno : S_ISDIR(St.st_mode) ? EISDIR : EINVAL;
-    ::close(Fd);
-    errno = Err;
-    return -1;
-  }
-  return Fd;
+  return OpenRegular(Name, O_WRONLY | O_CREAT | O_TRUNC, St);
 }
 
 bool FileSameAs(const std::string& A, const std::string& B) {
