@@ -417,7 +417,7 @@ TEST_F(VersetagTest, UnmappableCharactersAreReportedByField) {
 
 TEST_F(VersetagTest, ValuesCutToTheirFieldsAreReported) {
   const std::string File = Track(Audio);
-  // Lines longer than 501 characters read back cut; image lines ("||" for each tab) to 255.
+  // Lines longer than 501 characters read back cut; image items to 255.
   WriteFile(Dir / "lyrics.txt", std::string(501, 'a') + "\n" + std::string(502, 'b') + "\nc\n");
   WriteFile(Dir / "info.txt", std::string(700, 'i') + "\n");
   const Result R = Run({"set", File, "--year", "2024-05-01", "--title", std::string(260, 't'),
@@ -435,7 +435,7 @@ TEST_F(VersetagTest, ValuesCutToTheirFieldsAreReported) {
   EXPECT_EQ(J["title"], std::string(250, 't'));
   EXPECT_EQ(J["lyrics"], json({std::string(501, 'a'), std::string(501, 'b'), "c"}));
   EXPECT_EQ(J["info"], json({std::string(501, 'i')}));
-  EXPECT_EQ(J["images"], json({std::string(255, 'm'), "x.jpg\t" + std::string(248, 'd')}));
+  EXPECT_EQ(J["images"], json({std::string(255, 'm'), "x.jpg\t" + std::string(249, 'd')}));
   // What was stored is what reads back: a second save keeps the same bytes.
   const std::string Saved = ReadFile(File);
   Set({File});

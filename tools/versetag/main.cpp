@@ -32,7 +32,7 @@ constexpr const char* kProg = "versetag";
 constexpr std::size_t kMaxFieldData = 99999;  // five digits of a Lyrics3 field size
 constexpr std::size_t kMaxTagSize = 999999;   // six digits of a Lyrics3 tag size
 constexpr std::size_t kMaxLineRead = 501;     // lyrics and info lines read back at most this long
-constexpr std::size_t kMaxImageLine = 255;    // image lines are read back cut to this
+constexpr std::size_t kMaxImageLine = 255;    // image items are stored and read back up to this
 // A version 1 tag is found only when it starts within the 5100 bytes in front of
 // the ID3v1 tag: "LYRICSBEGIN" (11) + text + "LYRICSEND" (9).
 constexpr std::size_t kMaxVersion1Text = 5100 - 11 - 9;
@@ -430,17 +430,13 @@ int RunSet(const SetOptions& O, const CLI::App& Cmd) {
   if (Given("--image")) {
     T.Images.clear();
     for (const auto& Item : O.Images) T.Images.push_back(ImageItem(ToAnsi("image", Item)));
-    // The tag stores "file||description||stamp": each tab takes two bytes there.
+    // The tag store takes the first 255 characters of an item.
     std::size_t Cut = 0;
-    for (auto& Item : T.Images) {
-      std::size_t Tabs = 0;
-      for (const char C : Item) Tabs += C == '\t';
-      const std::size_t Cap = kMaxImageLine - std::min<std::size_t>(Tabs, 2);
-      if (Item.size() > Cap) {
-        Item.resize(Cap);
+    for (auto& Item : T.Images)
+      if (Item.size() > kMaxImageLine) {
+        Item.resize(kMaxImageLine);
         ++Cut;
       }
-    }
     if (Cut > 0)
       Warn("image: " + std::to_string(Cut) + " item(s) cut to fit " +
            std::to_string(kMaxImageLine) + " characters in the tag");
