@@ -16,23 +16,16 @@ bool GWriteFaultPartial = false;
 std::function<bool(int)> GReadFaultHook;
 int GReadCallIndex = 0;
 
-// Asks the fault hook about the next write or truncate call.
-bool WriteAllowed() {
-  if (!GWriteFaultHook) return true;
-  ++GWriteCallIndex;
-  if (GWriteFaultHook(GWriteCallIndex)) return true;
+// Asks a fault hook about its next call; a refused call fails with EIO.
+bool HookAllows(const std::function<bool(int)>& Hook, int& CallIndex) {
+  if (!Hook) return true;
+  if (Hook(++CallIndex)) return true;
   errno = EIO;
   return false;
 }
 
-// Asks the fault hook about the next read call.
-bool ReadAllowed() {
-  if (!GReadFaultHook) return true;
-  ++GReadCallIndex;
-  if (GReadFaultHook(GReadCallIndex)) return true;
-  errno = EIO;
-  return false;
-}
+bool WriteAllowed() { return HookAllows(GWriteFaultHook, GWriteCallIndex); }  // writes and cuts
+bool ReadAllowed() { return HookAllows(GReadFaultHook, GReadCallIndex); }
 
 // Largest single transfer; keeps every count within ssize_t.
 constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
