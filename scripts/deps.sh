@@ -6,13 +6,19 @@ set -euo pipefail
 
 packages=(
   # build
-  g++ make cmake pkg-config qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-  nlohmann-json3-dev libcli11-dev ca-certificates libcurl4
-  # tests: fonts for rendering, independent tag readers, X server, session bus
+  g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev ca-certificates
+  # the lyrics search loads libcurl at run time; its headers give the constants
+  libcurl4 libcurl4-openssl-dev
+  # the default media player, controllable over MPRIS
+  mpv mpv-mpris
+  # tests: fonts for rendering, independent tag readers, X server, session bus,
+  # sample audio, desktop-file checks
   fonts-dejavu-core libimage-exiftool-perl python3 python3-mutagen xvfb xauth dbus-daemon
+  sox libsox-fmt-mp3 desktop-file-utils appstream
 )
 if [[ "${1:-}" == "--all" ]]; then
-  packages+=(clang libclang-rt-14-dev libtag1-dev xdotool imagemagick)
+  packages+=(clang libclang-rt-14-dev libtag1-dev xdotool imagemagick ccache kid3-qt eyed3)
 fi
 
 missing=()

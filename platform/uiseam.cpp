@@ -1,0 +1,123 @@
+#include "platform/uiseam.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+TQtUiSeam RealSeam;
+TUiSeam* Current = nullptr;
+
+QString ProgramCaption(const QString& Caption) {
+  if (!Caption.isEmpty()) return Caption;
+  QString Name = QGuiApplication::applicationDisplayName();
+  return Name.isEmpty() ? QStringLiteral("Versemark") : Name;
+}
+
+void PrepareDialog(QFileDialog& Dialog, const TFileDialogSpec& Spec) {
+  Dialog.setWindowTitle(Spec.Title);
+  Dialog.setNameFilter(QtFilter(Spec.Filter));
+  Dialog.setDefaultSuffix(Spec.DefaultExt);
+  if (!Spec.InitialDir.isEmpty()) Dialog.setDirectory(Spec.InitialDir);
+  if (!Spec.FileName.isEmpty()) Dialog.selectFile(Spec.FileName);
+}
+}  // namespace
+
+TUiSeam& Ui() { return Current ? *Current : RealSeam; }
+
+void SetUi(TUiSeam* Seam) { Current = Seam; }
+
+QString QtFilter(const QString& Filter) {
+  const QStringList Parts = Filter.split(QLatin1Char('|'));
+  QStringList Out;
+  for (int I = 0; I + 1 < Parts.size(); I += 2) {
+    QStringList Patterns = Parts[I + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& P : Patterns) {
+      P = P.trimmed();
+      if (P == QLatin1String("*.*")) P = QStringLiteral("*");
+    }
+    Out << QStringLiteral("%1 (%2)").arg(Parts[I], Patterns.join(QLatin1Char(' ')));
+  }
+  return Out.join(QStringLiteral(";;"));
+}
+
+TMsgResult TQtUiSeam::MessageBox(QWidget* Parent, const QString& Text, TMsgKind Kind, TMsgButtons Buttons,
+                                 const QString& Caption) {
+  QMessageBox::Icon Icon = QMessageBox::NoIcon;
+  switch (Kind) {
+    case TMsgKind::Error: Icon = QMessageBox::Critical; break;
+    case TMsgKind::Information: Icon = QMessageBox::Information; break;
+    case TMsgKind::Warning: Icon = QMessageBox::Warning; break;
+    case TMsgKind::Confirmation: Icon = QMessageBox::Question; break;
+  }
+  QMessageBox::StandardButtons Set = QMessageBox::Ok;
+  if (Buttons == TMsgButtons::YesNo) Set = QMessageBox::Yes | QMessageBox::No;
+  if (Buttons == TMsgButtons::YesNoCancel) Set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+  QMessageBox Box(Icon, ProgramCaption(Caption), Text, Set, Parent);
+  if (Buttons != TMsgButtons::OK) Box.setDefaultButton(QMessageBox::Yes);
+  switch (Box.exec()) {
+    case QMessageBox::Yes: return TMsgResult::Yes;
+    case QMessageBox::No: return TMsgResult::No;
+    case QMessageBox::Ok: return TMsgResult::OK;
+    default: return Buttons == TMsgButtons::YesNo ? TMsgResult::No
+                    : Buttons == TMsgButtons::OK  ? TMsgResult::OK
+                                                  : TMsgResult::Cancel;
+  }
+}
+
+std::optional<QString> TQtUiSeam::OpenFileName(QWidget* Parent, const TFileDialogSpec& Spec) {
+  QFileDialog Dialog(Parent);
+  PrepareDialog(Dialog, Spec);
+  Dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  Dialog.setFileMode(QFileDialog::ExistingFile);
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Dialog.selectedFiles().first();
+}
+
+std::optional<QString> TQtUiSeam::SaveFileName(QWidget* Parent, const TFileDialogSpec& Spec) {
+  QFileDialog Dialog(Parent);
+  PrepareDialog(Dialog, Spec);
+  Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  Dialog.setFileMode(QFileDialog::AnyFile);
+  Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Spec.OverwritePrompt);
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return Dialog.selectedFiles().first();
+}
+
+QString TQtUiSeam::ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+void TQtUiSeam::SetClipboardText(const QString& Text) { QGuiApplication::clipboard()->setText(Text); }
+
+bool TQtUiSeam::ChooseFont(QWidget* Parent, QFont& Font) {
+  bool Ok = false;
+  QFont Chosen = QFontDialog::getFont(&Ok, Font, Parent);
+  if (Ok) Font = Chosen;
+  return Ok;
+}
+
+bool TQtUiSeam::ChooseColor(QWidget* Parent, QColor& Color) {
+  QColor Chosen = QColorDialog::getColor(Color, Parent);
+  if (!Chosen.isValid()) return false;
+  Color = Chosen;
+  return true;
+}
+
+bool TQtUiSeam::OpenUrl(const QString& Url) { return QDesktopServices::openUrl(QUrl(Url)); }
+
+bool TQtUiSeam::StartProgram(const QString& Program, const QStringList& Args) {
+  return QProcess::startDetached(Program, Args);
+}
+
+int TQtUiSeam::ExecDialog(QDialog& Dialog) { return Dialog.exec(); }
+
+}  // namespace ui

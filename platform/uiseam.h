@@ -1,0 +1,85 @@
+// The few places where the program asks the desktop for something: message
+// boxes, file, font and colour dialogs, the clipboard, the web browser, a
+// process start and running one of our own modal dialogs.
+//
+// Everything that shows such a thing goes through Ui(), so tests install a
+// scripted stand-in (SetUi) and answer without a modal loop.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+// Errors end in " !" with OK; questions end in " ?" with Yes/No(/Cancel).
+enum class TMsgKind { Error, Information, Warning, Confirmation };
+enum class TMsgButtons { OK, YesNo, YesNoCancel };
+// Closing a question box without a choice answers Cancel (No when there is no
+// Cancel button).
+enum class TMsgResult { OK, Yes, No, Cancel };
+
+// A file dialog as the program describes it. Filter is "Name|patterns|Name|
+// patterns", patterns separated by ";" ("MP3 Files|*.mp3;*.wav").
+struct TFileDialogSpec {
+  QString Title;
+  QString Filter;
+  QString DefaultExt;  // without the point; added to a name typed without one
+  QString InitialDir;  // empty: the dialog's own choice
+  QString FileName;    // preset name (may hold a folder)
+  bool OverwritePrompt = false;  // save dialogs: ask before replacing a file
+};
+
+class TUiSeam {
+ public:
+  virtual ~TUiSeam() = default;
+
+  // Caption: empty gives the program's name.
+  virtual TMsgResult MessageBox(QWidget* Parent, const QString& Text, TMsgKind Kind, TMsgButtons Buttons,
+                                const QString& Caption = {}) = 0;
+  virtual std::optional<QString> OpenFileName(QWidget* Parent, const TFileDialogSpec& Spec) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* Parent, const TFileDialogSpec& Spec) = 0;
+  virtual QString ClipboardText() = 0;
+  virtual void SetClipboardText(const QString& Text) = 0;
+  // True when the user chose; Font and Color keep their values otherwise.
+  virtual bool ChooseFont(QWidget* Parent, QFont& Font) = 0;
+  virtual bool ChooseColor(QWidget* Parent, QColor& Color) = 0;
+  // Opens a web address in the desktop's browser.
+  virtual bool OpenUrl(const QString& Url) = 0;
+  // Starts Program with Args (no shell) without waiting; true when it started.
+  virtual bool StartProgram(const QString& Program, const QStringList& Args) = 0;
+  // Runs one of the program's modal dialogs; returns QDialog::Accepted or Rejected.
+  virtual int ExecDialog(QDialog& Dialog) = 0;
+};
+
+// The seam in use: the real desktop unless a test installed another.
+TUiSeam& Ui();
+// Installs Seam (not owned); nullptr restores the real desktop.
+void SetUi(TUiSeam* Seam);
+
+// "MP3 Files|*.mp3;*.wav|Any File|*.*" -> "MP3 Files (*.mp3 *.wav);;Any File (*)".
+QString QtFilter(const QString& Filter);
+
+// The real desktop over Qt's widgets.
+class TQtUiSeam : public TUiSeam {
+ public:
+  TMsgResult MessageBox(QWidget* Parent, const QString& Text, TMsgKind Kind, TMsgButtons Buttons,
+                        const QString& Caption = {}) override;
+  std::optional<QString> OpenFileName(QWidget* Parent, const TFileDialogSpec& Spec) override;
+  std::optional<QString> SaveFileName(QWidget* Parent, const TFileDialogSpec& Spec) override;
+  QString ClipboardText() override;
+  void SetClipboardText(const QString& Text) override;
+  bool ChooseFont(QWidget* Parent, QFont& Font) override;
+  bool ChooseColor(QWidget* Parent, QColor& Color) override;
+  bool OpenUrl(const QString& Url) override;
+  bool StartProgram(const QString& Program, const QStringList& Args) override;
+  int ExecDialog(QDialog& Dialog) override;
+};
+
+}  // namespace ui
