@@ -118,6 +118,13 @@ bool TQtUiSeam::StartProgram(const QString& Program, const QStringList& Args) {
   return QProcess::startDetached(Program, Args);
 }
 
+bool TQtUiSeam::StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) {
+  qint64 Id = 0;
+  bool Started = QProcess::startDetached(Program, Args, QString(), &Id);
+  if (Pid) *Pid = Started ? Id : 0;
+  return Started;
+}
+
 int TQtUiSeam::ExecDialog(QDialog& Dialog) { return Dialog.exec(); }
 
 }  // namespace ui

@@ -54,6 +54,11 @@ class TUiSeam {
   virtual bool OpenUrl(const QString& Url) = 0;
   // Starts Program with Args (no shell) without waiting; true when it started.
   virtual bool StartProgram(const QString& Program, const QStringList& Args) = 0;
+  // As StartProgram; *Pid gets the started process's id, 0 when it is not known.
+  virtual bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) {
+    if (Pid) *Pid = 0;
+    return StartProgram(Program, Args);
+  }
   // Runs one of the program's modal dialogs; returns QDialog::Accepted or Rejected.
   virtual int ExecDialog(QDialog& Dialog) = 0;
 };
@@ -79,6 +84,7 @@ class TQtUiSeam : public TUiSeam {
   bool ChooseColor(QWidget* Parent, QColor& Color) override;
   bool OpenUrl(const QString& Url) override;
   bool StartProgram(const QString& Program, const QStringList& Args) override;
+  bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) override;
   int ExecDialog(QDialog& Dialog) override;
 };
 

@@ -1,0 +1,67 @@
+// A scripted MPRIS 2 player for tests and benchmarks: owns
+// "org.mpris.MediaPlayer2.<Suffix>" on a bus and answers from its own thread,
+// recording every call. Hang() stops it answering until Release().
+//
+// Its model follows mpv: OpenUri replaces the current file and keeps the
+// play state (a stopped player stays stopped), Stop forgets the file.
+#pragma once
+
+#include <QMutex>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+class TFakeMpris {
+ public:
+  struct TState {
+    QString Status = QStringLiteral("Stopped");
+    QString Url;               // "xesam:url"; empty: no current track
+    qint64 LengthUs = 0;       // "mpris:length"
+    qint64 PositionUs = 0;     // "Position"
+    qint64 LoadLengthUs = 30'000'000;  // length a file opened by OpenUri gets
+    QString TrackId = QStringLiteral("/0");
+    bool HasOpenUri = true;    // false: OpenUri is an unknown method
+    bool PositionFails = false;  // "Position" answers with an error
+    bool ReportsStopped = false; // answers "Stopped" whatever it does, until paused
+    bool HasTrackList = false;   // the TrackList interface lists TrackUrls
+    QStringList TrackUrls;
+    QString DesktopEntry = QStringLiteral("fakeplayer");
+  };
+
+  TFakeMpris(const QString& BusAddress, const QString& Suffix);
+  ~TFakeMpris();
+  TFakeMpris(const TFakeMpris&) = delete;
+  TFakeMpris& operator=(const TFakeMpris&) = delete;
+
+  bool Ready() const { return FReady; }  // on the bus
+  QString Service() const { return FService; }
+
+  TState State();
+  void SetState(const TState& State);
+  // Calls answered so far: "Play", "OpenUri file:///...", "Get Position", ...
+  QStringList Calls();
+  void ClearCalls();
+
+  // Blocks the player's thread: calls queue up unanswered until Release().
+  void Hang();
+  void Release();
+
+ private:
+  class TThread;
+  friend class TFakeObject;
+  QString FService;
+  QMutex FMutex;
+  TState FState;
+  QStringList FCalls;
+  QSemaphore FGate;
+  std::atomic<bool> FReady{false};
+  std::atomic<bool> FHung{false};
+  TThread* FThread = nullptr;
+};
+
+// Runs a fake player named Suffix on the session bus until stdin closes.
+// For a test that needs a player in another process.
+int RunFakePlayerProcess(const QString& Suffix);
