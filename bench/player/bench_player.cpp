@@ -1,0 +1,162 @@
+// Cost of the editor's once-a-second poll (GetWinampTimes) and proof that a
+// player that does not answer never holds the calling thread longer than the
+// call timeout. Runs on a private session bus; prints a table.
+//
+//   bench_player [polls]      (default 500)
+#include "fakempris.h"
+#include "player/mprisbus.h"
+#include "player/mpriswindow.h"
+#include "player/playerstart.h"
+#include "player/winamp.h"
+#include "privatebus.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosOf(const std::function<void()>& Work) {
+  const auto Start = Clock::now();
+  Work();
+  return std::chrono::duration<double, std::micro>(Clock::now() - Start).count();
+}
+
+void Report(const char* What, std::vector<double> Us) {
+  if (Us.empty()) return;
+  std::sort(Us.begin(), Us.end());
+  auto At = [&](double Q) { return Us[std::min(Us.size() - 1, static_cast<std::size_t>(Q * Us.size()))]; };
+  std::printf("%-44s %6zu  %9.1f  %9.1f  %9.1f\n", What, Us.size(), At(0.5), At(0.99), Us.back());
+}
+
+void Poll() {
+  int32_t Len, Pos;
+  GetWinampTimes(Len, Pos);
+}
+
+std::vector<double> Polls(int N, int GapMs = 0) {
+  std::vector<double> Us;
+  for (int I = 0; I < N; ++I) {
+    Us.push_back(MicrosOf(Poll));
+    if (GapMs) QThread::msleep(GapMs);
+  }
+  return Us;
+}
+
+bool WaitFor(const std::function<bool()>& Done, int Ms) {
+  QElapsedTimer T;
+  T.start();
+  while (!Done()) {
+    if (T.elapsed() > Ms) return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// The poll against the real mpv playing a generated track.
+void BenchMpv(int N, const QTemporaryDir& Temp) {
+  if (QStandardPaths::findExecutable("mpv").isEmpty() || QStandardPaths::findExecutable("sox").isEmpty()) {
+    std::printf("mpv or sox missing: no mpv figures\n");
+    return;
+  }
+  const QString Song = Temp.path() + "/bench.mp3";
+  QProcess Sox;
+  Sox.start("sox", {"-n", "-r", "22050", "-c", "1", Song, "synth", "60", "sine", "440"});
+  if (!Sox.waitForFinished(30000) || Sox.exitCode() != 0) {
+    std::printf("sox failed: no mpv figures\n");
+    return;
+  }
+  qputenv("MPV_HOME", QFile::encodeName(Temp.path()));  // silent: ao=null
+  QFile Conf(Temp.path() + "/mpv.conf");
+  if (Conf.open(QIODevice::WriteOnly)) Conf.write("ao=null\n");
+  Conf.close();
+
+  WinampPlayFile(QFile::encodeName(Song).toStdString(), true);
+  int32_t Len = 0, Pos = 0;
+  if (!WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 5000)) {
+    std::printf("mpv did not come on the bus: no mpv figures\n");
+  } else {
+    Polls(20);  // warm up
+    Report("GetWinampTimes, mpv playing", Polls(N));
+    Report("FindWinamp, mpv playing", [&] {
+      std::vector<double> Us;
+      for (int I = 0; I < N; ++I) Us.push_back(MicrosOf([] { FindWinamp(); }));
+      return Us;
+    }());
+  }
+  WinampCloseStarted();
+  QThread::msleep(200);
+  if (const qint64 Pid = player::StartedPlayerPid(); Pid > 0) kill(static_cast<pid_t>(Pid), SIGKILL);
+  player::SetStartedPlayerPid(0);
+}
+
+// Polls and commands against a fake player, answering and hung.
+void BenchFake(int N) {
+  TFakeMpris Fake(PrivateBusAddress(), "benchfake");
+  player::TMprisWindow Window(PrivateBusAddress());
+  winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
+  TFakeMpris::TState S;
+  S.Url = "file:///m/a.mp3";
+  S.Status = "Playing";
+  S.LengthUs = 200'000'000;
+  S.PositionUs = 12'000'000;
+  Fake.SetState(S);
+  Report("GetWinampTimes, fake player answering", Polls(N));
+
+  Fake.Hang();
+  // Ticks 50 ms apart (the editor's are 1000 ms apart: fewer chances to wait).
+  std::vector<double> Hung = Polls(40, 50);
+  std::vector<double> Others;
+  for (int I = 0; I < 10; ++I) {
+    Others.push_back(MicrosOf([] { WinampPause(); }));
+    Others.push_back(MicrosOf([] { GetWinampPlaylist(nullptr); }));
+    Others.push_back(MicrosOf([] { WinampPlayFile("/m/b.mp3", false); }));
+  }
+  Report("GetWinampTimes, fake player hung (40 ticks)", Hung);
+  Report("pause/playlist/play, fake player hung", Others);
+  const double Longest = std::max(*std::max_element(Hung.begin(), Hung.end()),
+                                  *std::max_element(Others.begin(), Others.end()));
+  const auto Over = std::count_if(Hung.begin(), Hung.end(), [](double Us) { return Us > 100'000; });
+  Fake.Release();
+  QElapsedTimer Back;
+  Back.start();
+  int32_t Len = 0, Pos = 0;
+  WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 5000);
+  std::printf("\nlongest block while hung: %.1f ms (call timeout %d ms); ticks that waited > 100 ms: %td of %zu\n",
+              Longest / 1000, player::kPlayerCallTimeoutMs, Over, Hung.size());
+  std::printf("answers again %lld ms after the player came back (length %d s, position %d ms)\n",
+              static_cast<long long>(Back.elapsed()), Len, Pos);
+  winmsg::SetWindowClass(kWinampClass, Old);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  EnterPrivateBus(argc, argv);
+  QCoreApplication App(argc, argv);
+  if (!HavePrivateBus()) {
+    std::fprintf(stderr, "no private session bus (dbus-run-session missing)\n");
+    return 1;
+  }
+  const int N = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
+  QTemporaryDir Temp;
+  WinampDir = QFile::encodeName(Temp.path()).toStdString() + "/";
+  std::printf("%-44s %6s  %9s  %9s  %9s\n", "microseconds per call", "calls", "median", "p99", "worst");
+  BenchMpv(N, Temp);
+  BenchFake(N);
+  return 0;
+}
