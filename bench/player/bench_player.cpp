@@ -3,6 +3,8 @@
 // call timeout. Runs on a private session bus; prints a table.
 //
 //   bench_player [polls]      (default 500)
+//
+// The hung player is a fake player in another process, stopped with SIGSTOP.
 #include "fakempris.h"
 #include "player/mprisbus.h"
 #include "player/mpriswindow.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -104,7 +107,8 @@ void BenchMpv(int N, const QTemporaryDir& Temp) {
   player::SetStartedPlayerPid(0);
 }
 
-// Polls and commands against a fake player, answering and hung.
+// Polls against a fake player in this process, and against one in another
+// process that is stopped (SIGSTOP): a player that does not answer at all.
 void BenchFake(int N) {
   TFakeMpris Fake(PrivateBusAddress(), "benchfake");
   player::TMprisWindow Window(PrivateBusAddress());
@@ -116,36 +120,59 @@ void BenchFake(int N) {
   S.PositionUs = 12'000'000;
   Fake.SetState(S);
   Report("GetWinampTimes, fake player answering", Polls(N));
+  winmsg::SetWindowClass(kWinampClass, Old);
+}
 
-  Fake.Hang();
-  // Ticks 50 ms apart (the editor's are 1000 ms apart: fewer chances to wait).
-  std::vector<double> Hung = Polls(40, 50);
+void BenchHung(int Ticks) {
+  QProcess Other;
+  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "hung"});
+  if (!Other.waitForReadyRead(5000)) {
+    std::printf("the fake player did not start: no figures for a hung player\n");
+    return;
+  }
+  player::TMprisWindow Window(PrivateBusAddress());
+  winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
+  Report("GetWinampTimes, other process answering", Polls(20));
+
+  kill(static_cast<pid_t>(Other.processId()), SIGSTOP);
+  // Ticks 20 ms apart (the editor's are 1000 ms apart: fewer chances to wait).
+  std::vector<double> Hung = Polls(Ticks, 20);
   std::vector<double> Others;
-  for (int I = 0; I < 10; ++I) {
+  for (int I = 0; I < Ticks / 10; ++I) {
     Others.push_back(MicrosOf([] { WinampPause(); }));
     Others.push_back(MicrosOf([] { GetWinampPlaylist(nullptr); }));
     Others.push_back(MicrosOf([] { WinampPlayFile("/m/b.mp3", false); }));
+    QThread::msleep(20);
   }
-  Report("GetWinampTimes, fake player hung (40 ticks)", Hung);
-  Report("pause/playlist/play, fake player hung", Others);
-  const double Longest = std::max(*std::max_element(Hung.begin(), Hung.end()),
-                                  *std::max_element(Others.begin(), Others.end()));
-  const auto Over = std::count_if(Hung.begin(), Hung.end(), [](double Us) { return Us > 100'000; });
-  Fake.Release();
+  Report("GetWinampTimes, player stopped (SIGSTOP)", Hung);
+  Report("pause/playlist/play, player stopped", Others);
+  std::vector<double> All = Hung;
+  All.insert(All.end(), Others.begin(), Others.end());
+  const double Longest = *std::max_element(All.begin(), All.end());
+  const auto Waited = std::count_if(All.begin(), All.end(), [](double Us) { return Us > 100'000; });
+
+  kill(static_cast<pid_t>(Other.processId()), SIGCONT);
   QElapsedTimer Back;
   Back.start();
   int32_t Len = 0, Pos = 0;
   WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 5000);
-  std::printf("\nlongest block while hung: %.1f ms (call timeout %d ms); ticks that waited > 100 ms: %td of %zu\n",
-              Longest / 1000, player::kPlayerCallTimeoutMs, Over, Hung.size());
-  std::printf("answers again %lld ms after the player came back (length %d s, position %d ms)\n",
+  std::printf("\nlongest block while the player was stopped: %.1f ms (call timeout %d ms); "
+              "calls that waited > 100 ms: %td of %zu\n",
+              Longest / 1000, player::kPlayerCallTimeoutMs, Waited, All.size());
+  std::printf("answers again %lld ms after it went on (length %d s, position %d ms)\n",
               static_cast<long long>(Back.elapsed()), Len, Pos);
   winmsg::SetWindowClass(kWinampClass, Old);
+  Other.closeWriteChannel();
+  Other.waitForFinished(5000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--fake-mpris") == 0) {
+    QCoreApplication App(argc, argv);
+    return RunFakePlayerProcess(QString::fromLocal8Bit(argv[2]));
+  }
   EnterPrivateBus(argc, argv);
   QCoreApplication App(argc, argv);
   if (!HavePrivateBus()) {
@@ -158,5 +185,6 @@ int main(int argc, char** argv) {
   std::printf("%-44s %6s  %9s  %9s  %9s\n", "microseconds per call", "calls", "median", "p99", "worst");
   BenchMpv(N, Temp);
   BenchFake(N);
+  BenchHung(200);
   return 0;
 }

@@ -194,6 +194,12 @@ void TFakeMpris::Release() {
 int RunFakePlayerProcess(const QString& Suffix) {
   TFakeMpris Player(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), Suffix);
   if (!Player.Ready()) return 1;
+  TFakeMpris::TState S;
+  S.Url = QStringLiteral("file:///m/a.mp3");
+  S.Status = QStringLiteral("Playing");
+  S.LengthUs = 200'000'000;
+  S.PositionUs = 12'000'000;
+  Player.SetState(S);
   std::cout << "ready" << std::endl;
   std::string Line;
   while (std::getline(std::cin, Line)) {

@@ -62,6 +62,6 @@ class TFakeMpris {
   TThread* FThread = nullptr;
 };
 
-// Runs a fake player named Suffix on the session bus until stdin closes.
-// For a test that needs a player in another process.
+// Runs a fake player named Suffix on the session bus until stdin closes,
+// playing a 200-second track at 12 s. For a player in another process.
 int RunFakePlayerProcess(const QString& Suffix);
