@@ -3,9 +3,9 @@
 // any MPRIS player on the session bus (player/mpriswindow.h).
 //
 // Plain functions over three variables; every call looks the player up afresh,
-// never raises and never shows a message. Callers on the GUI thread block at
-// most for the adapter's call timeout (kPlayerCallTimeoutMs) per message, and
-// a player that does not answer is skipped until it answers again.
+// never raises and never shows a message. A player that stops answering holds
+// the caller once for the call timeout (player::kPlayerCallTimeoutMs, 400 ms);
+// after that it is skipped (times read 0) until it answers again.
 #pragma once
 
 #include "player/winmsg.h"
