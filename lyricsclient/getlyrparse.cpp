@@ -260,6 +260,7 @@ void ParsePage(std::string_view PageText, TListState& State) {
 
 std::string ExtractLyrics(std::string_view PageText) {
   std::string Lyrics;
+  Lyrics.reserve(PageText.size());
   std::string_view Previous;
   std::size_t Pos = 0;
   for (std::size_t K = 0;; ++K) {
