@@ -92,6 +92,45 @@ TEST_F(LyricsGui, EnterInTheDialogPressesContinue) {
   EXPECT_FALSE(D.LyricsText.empty());
 }
 
+// Records the text of a label each time it is painted.
+struct TPaintLog : QObject {
+  explicit TPaintLog(QLabel* L) : Label(L) { L->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* E) override {
+    if (E->type() == QEvent::Paint) Texts << Label->text();
+    return false;
+  }
+  QLabel* Label;
+  QStringList Texts;
+};
+
+TEST_F(LyricsGui, StatusLineIsPaintedWhileTheSearchRuns) {
+  ServeBlueSky();
+  Answer<TSongSelect>(Accept);
+  TGetLyrics D;
+  D.Title->setText("Blue Sky");
+  D.show();
+  QCoreApplication::processEvents();
+  TPaintLog Log(D.Status);
+  D.GetLyricsBtn->click();  // no event loop runs in between
+  EXPECT_TRUE(Log.Texts.contains("Requesting list ..."));
+  EXPECT_TRUE(Log.Texts.contains("Getting page 2, " + QString::number(TTestServer::ReadPage("titles_p1.html").size() +
+                                                                       TTestServer::ReadPage("titles_p2.html").size()) +
+                                 " bytes"));
+  EXPECT_TRUE(Log.Texts.contains("Select Title..."));
+  EXPECT_TRUE(Log.Texts.contains("Requesting lyrics"));
+  EXPECT_TRUE(Log.Texts.contains(
+      "Getting lyrics ..." + QString::number(TTestServer::ReadPage("lyrics_101.html").size()) + " bytes"));
+}
+
+TEST_F(LyricsGui, EscapeClosesWithCancel) {
+  TGetLyrics D;
+  D.show();
+  QTest::keyClick(D.Title, Qt::Key_Escape);
+  EXPECT_FALSE(D.isVisible());
+  EXPECT_EQ(D.result(), QDialog::Rejected);
+  EXPECT_TRUE(Server.Requests().empty());
+}
+
 TEST_F(LyricsGui, ArtistChoiceFillsTheArtistBox) {
   Server.File("/query/normal?artist=B", "artists.html");
   Server.File("/artist/2/titles?x=1", "artist_titles.html");
