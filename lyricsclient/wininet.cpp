@@ -183,16 +183,18 @@ bool SetOptions(TRequest& R, const TSession& S, const char* Url, std::string_vie
       return false;
   }
   // Extra header lines, then the cache bypass for a reload.
+  auto Add = [&R](const std::string& Line) {
+    curl_slist* List = Curl.slist_append(R.Headers, Line.c_str());
+    if (List) R.Headers = List;
+    return List != nullptr;
+  };
   while (!Extra.empty()) {
     const std::size_t End = Extra.find_first_of("\r\n");
     const std::string Line(Extra.substr(0, End));
     Extra.remove_prefix(End == std::string_view::npos ? Extra.size() : End + 1);
-    if (!Line.empty()) R.Headers = Curl.slist_append(R.Headers, Line.c_str());
+    if (!Line.empty() && !Add(Line)) return false;
   }
-  if (Flags & INTERNET_FLAG_RELOAD) {
-    R.Headers = Curl.slist_append(R.Headers, "Cache-Control: no-cache");
-    R.Headers = Curl.slist_append(R.Headers, "Pragma: no-cache");
-  }
+  if ((Flags & INTERNET_FLAG_RELOAD) && (!Add("Cache-Control: no-cache") || !Add("Pragma: no-cache"))) return false;
   return !R.Headers || Ok(Curl.easy_setopt(E, CURLOPT_HTTPHEADER, R.Headers));
 }
 

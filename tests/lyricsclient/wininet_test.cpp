@@ -106,9 +106,14 @@ TEST_F(WinInet, SendsTheAgentAndAsksPastCaches) {
     ASSERT_NE(R, nullptr);
     InternetCloseHandle(R);
   }
+  const std::string Url = Server.Base() + "/a";
+  HINTERNET R = InternetOpenUrlA(Session, Url.c_str(), "X-One: 1\r\nX-Two: 2\r\n", 0xFFFFFFFFu, 0, 0);
+  ASSERT_NE(R, nullptr);
+  InternetCloseHandle(R);
   InternetCloseHandle(Session);
   const auto Log = Server.Requests();
-  ASSERT_EQ(Log.size(), 2u);
+  ASSERT_EQ(Log.size(), 3u);
+  EXPECT_NE(Log[2].Head.find("\r\nX-One: 1\r\nX-Two: 2\r\n"), std::string::npos) << Log[2].Head;
   EXPECT_NE(Log[0].Head.find("GET /a HTTP/1.1\r\n"), std::string::npos);
   EXPECT_NE(Log[0].Head.find("\r\nUser-Agent: versedit\r\n"), std::string::npos) << Log[0].Head;
   EXPECT_NE(Log[0].Head.find("\r\nCache-Control: no-cache\r\n"), std::string::npos) << Log[0].Head;
