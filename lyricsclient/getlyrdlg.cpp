@@ -1,0 +1,144 @@
+// The search dialog.
+#include "lyricsclient/getlyrdlg.h"
+
+#include "lyricsclient/artsel.h"
+#include "lyricsclient/getlyrparse.h"
+#include "lyricsclient/songsel.h"
+#include "platform/uiseam.h"
+#include "support/codepage.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace lyrics {
+
+namespace {
+
+QString FromAnsi(const std::string& Text) { return QString::fromStdString(AnsiToUtf8(Text)); }
+std::string ToAnsi(const QString& Text) { return Utf8ToAnsi(Text.toStdString()); }
+
+}  // namespace
+
+TGetLyrics::TGetLyrics(QWidget* Parent) : QDialog(Parent) {
+  setWindowTitle(QStringLiteral("Search Lyrics Server (%1)").arg(FromAnsi(LyricsServerHost())));
+
+  Panel1 = new QWidget(this);
+  Label1 = new QLabel(QStringLiteral("Title"), Panel1);
+  Label2 = new QLabel(QStringLiteral("Artist"), Panel1);
+  Label3 = new QLabel(QStringLiteral("Album"), Panel1);
+  Title = new QLineEdit(Panel1);
+  Artist = new QLineEdit(Panel1);
+  Album = new QLineEdit(Panel1);
+  Label1->setBuddy(Title);
+  Label2->setBuddy(Artist);
+  Label3->setBuddy(Album);
+  auto* Fields = new QGridLayout(Panel1);
+  Fields->setContentsMargins(0, 0, 0, 0);
+  Fields->addWidget(Label1, 0, 0);
+  Fields->addWidget(Label2, 0, 1);
+  Fields->addWidget(Label3, 0, 2);
+  Fields->addWidget(Title, 1, 0);
+  Fields->addWidget(Artist, 1, 1);
+  Fields->addWidget(Album, 1, 2);
+
+  Label4 = new QLabel(
+      QStringLiteral("Hint: Try partial TITLE name without album and without artist if search fails."), this);
+  Label4->setWordWrap(true);
+  Status = new QLabel(this);
+  Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // the text never resizes the dialog
+  Status->setFrameShape(QFrame::StyledPanel);
+  Status->setFrameShadow(QFrame::Sunken);
+
+  GetLyricsBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Continue"), this);
+  GetLyricsBtn->setDefault(true);
+  BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
+  auto* Buttons = new QHBoxLayout;
+  Buttons->addStretch(1);
+  Buttons->addWidget(GetLyricsBtn);
+  Buttons->addWidget(BitBtn3);
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(Panel1);
+  Layout->addWidget(Label4);
+  Layout->addWidget(Status);
+  Layout->addStretch(1);
+  Layout->addLayout(Buttons);
+
+  setTabOrder(Title, Artist);
+  setTabOrder(Artist, Album);
+  setFixedSize(QSize(430, 215).expandedTo(sizeHint()));
+
+  connect(GetLyricsBtn, &QPushButton::clicked, this, [this] { GetLyricsBtnClick(GetLyricsBtn); });
+  connect(BitBtn3, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+std::string TGetLyrics::QueryUrl() const {
+  return BuildQueryUrl(ToAnsi(Title->text()), ToAnsi(Artist->text()), ToAnsi(Album->text()));
+}
+
+void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
+  GetLyricsBtn->setEnabled(false);
+  const std::string Url = QueryUrl();
+  if (!Sender) {
+    ui::Ui().OpenUrl(FromAnsi(Url));
+    GetLyricsBtn->setEnabled(true);
+    return;
+  }
+  TSearchResult Found{LyricsText, FoundTitle, FoundArtist, FoundAlbum};
+  const std::uint8_t Outcome = GetLyricsFromServer(*this, Url, Found);
+  LyricsText = Found.LyricsText;
+  FoundTitle = Found.FoundTitle;
+  FoundArtist = Found.FoundArtist;
+  FoundAlbum = Found.FoundAlbum;
+  switch (Outcome) {
+    case SearchNoConnection:
+      ui::Ui().OpenUrl(FromAnsi(Url));
+      done(Accepted);
+      break;
+    case SearchDone:
+      done(Accepted);
+      break;
+    default:
+      GetLyricsBtn->setEnabled(true);  // another try
+      break;
+  }
+}
+
+void TGetLyrics::FormKeyDown(int Key) {
+  if (Key == Qt::Key_F12) GetLyricsBtnClick(nullptr);
+}
+
+void TGetLyrics::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_F12) {
+    FormKeyDown(Event->key());
+    Event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
+}
+
+void TGetLyrics::ShowStatus(const std::string& Text) {
+  Status->setText(FromAnsi(Text));
+  Status->repaint();
+}
+
+void TGetLyrics::ShowArtist(const std::string& Text) {
+  Artist->setText(FromAnsi(Text));
+  Artist->repaint();
+}
+
+std::string TGetLyrics::SelectArtist(const std::vector<std::string>& Lines) { return lyrics::SelectArtist(Lines, this); }
+
+std::string TGetLyrics::SelectTitle(const std::vector<std::string>& Lines) { return lyrics::SelectTitle(Lines, this); }
+
+void TGetLyrics::ShowError(const std::string& Text) {
+  ui::Ui().MessageBox(this, FromAnsi(Text), ui::TMsgKind::Error, ui::TMsgButtons::OK);
+}
+
+}  // namespace lyrics

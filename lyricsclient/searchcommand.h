@@ -1,0 +1,43 @@
+// The editor's "Get from Internet Server" command (F12, ServerBtn): runs the
+// search dialog pre-filled from the track and asks whether the found song's
+// title, artist and album should replace the track's.
+//
+//   if (auto R = lyrics::GetFromLyricsServer(this, Title->text(), Artist->text(),
+//                                            Album->text(), FileName->text())) {
+//     if (R->Tags) { Title->setText(R->Tags->Title); Album->setText(R->Tags->Album);
+//                    Artist->setText(R->Tags->Artist); }
+//     Lyrics->setPlainText(R->Lyrics);
+//   }
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace lyrics {
+
+struct TFoundTags {
+  QString Title, Artist, Album;  // at most 255 code-page characters each
+};
+
+struct TSearchCommandResult {
+  QString Lyrics;                  // every line ended by "\n"; never empty
+  std::optional<TFoundTags> Tags;  // set when the user answered Yes
+};
+
+// Title, Artist, Album: the track's fields. FileNameText: the text of the
+// window's file-name label (the track's path or name); when all three fields
+// are empty the search starts with its name without folder and without
+// everything from its first "." on. Returns nothing when the dialog was
+// cancelled, found no lyrics, or the question was answered Cancel.
+std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const QString& Title, const QString& Artist,
+                                                        const QString& Album, const QString& FileNameText);
+
+// The question asked before the tags are taken: four lines, cut to 255
+// characters (code-page text in, UTF-8 out).
+QString ImportTagsQuestion(const std::string& FoundArtist, const std::string& FoundTitle,
+                           const std::string& FoundAlbum);
+
+}  // namespace lyrics

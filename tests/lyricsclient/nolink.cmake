@@ -1,0 +1,10 @@
+# Fails when one of BINARIES names libcurl among the libraries it needs.
+foreach(_bin IN LISTS BINARIES)
+  execute_process(COMMAND readelf -d ${_bin} OUTPUT_VARIABLE _dyn RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "readelf failed on ${_bin}")
+  endif()
+  if(_dyn MATCHES "libcurl")
+    message(FATAL_ERROR "${_bin} links libcurl; it must be loaded at run time only")
+  endif()
+endforeach()
