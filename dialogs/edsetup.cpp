@@ -22,12 +22,11 @@
 namespace {
 
 const char* const kAcknowledgements =
-    "Versemark is built on Qt 6, libcurl, CLI11 and nlohmann-json, and tested with GoogleTest.\n\n"
-    "Playback is driven through MPRIS over D-Bus; mpv with its MPRIS plug-in is the player it "
-    "starts.\n\n"
-    "The tags are ID3v1 and Lyrics3 v2.00, the formats that media players have read at the end of "
-    "MP3 files for decades.\n\n"
-    "Thanks to everyone who has synchronised lyrics line by line and reported what went wrong.";
+    "Built on Qt 6, libcurl, CLI11 and nlohmann-json; tested with GoogleTest.\n"
+    "Playback runs through MPRIS over D-Bus, with mpv and its MPRIS plug-in.\n"
+    "The tags are ID3v1 and Lyrics3 v2.00, read at the end of MP3 files by media players for "
+    "decades.\n"
+    "Thanks to everyone who synchronises lyrics line by line and tells us what went wrong.";
 
 }  // namespace
 
@@ -147,7 +146,14 @@ void TSetupForm::BuildCreditsPage() {
   Memo1 = new QPlainTextEdit(QString::fromLatin1(kAcknowledgements));
   Memo1->setObjectName(QStringLiteral("Memo1"));
   Memo1->setEnabled(false);
-  Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 7);
+  // Disabled, so nobody edits it; still drawn in the normal text colour, and
+  // tall enough that nothing needs scrolling (a disabled box cannot scroll).
+  QPalette MemoPal = Memo1->palette();
+  MemoPal.setColor(QPalette::Disabled, QPalette::Text, MemoPal.color(QPalette::Active, QPalette::Text));
+  MemoPal.setColor(QPalette::Disabled, QPalette::Base, MemoPal.color(QPalette::Active, QPalette::Window));
+  Memo1->setPalette(MemoPal);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 9);
 
   auto* Page = new QVBoxLayout(Credits);
   Page->addSpacing(8);
