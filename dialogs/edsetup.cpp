@@ -1,6 +1,7 @@
 #include "dialogs/edsetup.h"
 
 #include "appinfo.h"
+#include "dialogs/appicon.h"
 #include "dialogs/shellint.h"
 #include "platform/desktopentry.h"
 #include "platform/registry.h"
@@ -34,7 +35,8 @@ TSetupForm::TSetupForm(QWidget* Parent) : QDialog(Parent) {
   setObjectName(QStringLiteral("SetupForm"));
   setWindowTitle(QStringLiteral("Versemark Preferences"));
   if (QCoreApplication::instance()) ProgramPath = QCoreApplication::applicationFilePath();
-  IconName = QStringLiteral(VERSEMARK_APP_ID);
+  IconName = QString::fromLatin1(VersemarkIconName());
+  setWindowIcon(VersemarkIcon());
 
   NB = new QTabWidget(this);
   NB->setObjectName(QStringLiteral("NB"));
@@ -124,6 +126,9 @@ void TSetupForm::BuildOptionsPage() {
 }
 
 void TSetupForm::BuildCreditsPage() {
+  auto* Logo = new QLabel;
+  Logo->setPixmap(VersemarkIcon().pixmap(64, 64));
+  Logo->setAlignment(Qt::AlignCenter);
   Label4 = new QLabel(QStringLiteral("Versemark v1.12"));
   Label4->setObjectName(QStringLiteral("Label4"));
   QFont Title = Label4->font();
@@ -156,7 +161,8 @@ void TSetupForm::BuildCreditsPage() {
   Memo1->setMinimumHeight(Memo1->fontMetrics().lineSpacing() * 9);
 
   auto* Page = new QVBoxLayout(Credits);
-  Page->addSpacing(8);
+  Page->addSpacing(4);
+  Page->addWidget(Logo);
   Page->addWidget(Label4);
   Page->addSpacing(4);
   Page->addWidget(Label5);

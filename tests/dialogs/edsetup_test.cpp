@@ -50,6 +50,7 @@ TEST(SetupForm, ComponentsByName) {
   EXPECT_FALSE(F.Label5->text().isEmpty());
   EXPECT_TRUE(F.Label6->text().contains(QLatin1Char('@')));
   EXPECT_TRUE(F.BitBtn1->isDefault());
+  EXPECT_FALSE(F.windowIcon().pixmap(32, 32).isNull());  // the built-in copy without a theme
 }
 
 TEST(SetupForm, PreFillAndReadBack) {
