@@ -64,7 +64,9 @@ QImage TConverterLib::TakeBitmap(int32_t Handle) {
   if (Handle <= 0 || !FHandle) return {};
   TBmpInfo Info{};
   QImage Result;
-  if (FInfo(Handle, &Info) && Info.Bits && Info.Width > 0 && Info.Height > 0 && Info.BytesPerLine >= Info.Width * 4) {
+  const bool Sane = FInfo(Handle, &Info) && Info.Bits && Info.Width > 0 && Info.Height > 0 &&
+                    int64_t(Info.BytesPerLine) >= int64_t(Info.Width) * 4;
+  if (Sane) {
     // The module keeps its pixels until the handle is freed: copy them first.
     Result = QImage(static_cast<const uchar*>(Info.Bits), Info.Width, Info.Height, Info.BytesPerLine,
                     QImage::Format_ARGB32)

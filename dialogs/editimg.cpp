@@ -2,7 +2,6 @@
 
 #include "platform/uiseam.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -44,7 +43,8 @@ TEditImgForm::TEditImgForm(QWidget* Parent) : QDialog(Parent) {
   Label1->setBuddy(FileName);
   BitBtn1 = new QToolButton;
   BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-  BitBtn1->setIcon(QIcon::fromTheme(QStringLiteral("document-open-folder"), style()->standardIcon(QStyle::SP_DirOpenIcon)));
+  BitBtn1->setIcon(
+      QIcon::fromTheme(QStringLiteral("document-open-folder"), style()->standardIcon(QStyle::SP_DirOpenIcon)));
   BitBtn1->setToolTip(QStringLiteral("Select Image"));
   BitBtn1->setAccessibleName(QStringLiteral("Select Image"));
   connect(BitBtn1, &QToolButton::clicked, this, &TEditImgForm::BitBtn1Click);
@@ -118,7 +118,7 @@ void TEditImgForm::BitBtn1Click() {
   if (FileName->text().isEmpty() && QFileInfo(ImageDir).isDir()) Spec.InitialDir = ImageDir;
   Spec.FileName = FileName->text();
   if (const std::optional<QString> Chosen = ui::Ui().OpenFileName(this, Spec)) {
-    FileName->setText(QDir::toNativeSeparators(QFileInfo(*Chosen).absoluteFilePath()));
+    FileName->setText(QFileInfo(*Chosen).absoluteFilePath());
   }
 }
 

@@ -35,7 +35,7 @@ class Converter : public ::testing::Test {
     ASSERT_TRUE(Red.save(Path("photo.png"), "PNG"));
     ASSERT_TRUE(Red.save(Path("photo.bmp"), "BMP"));
     Write("anim.gif", kGif);
-    Write("corrupt.jpg", QByteArray("\xff\xd8\xff\xe0 this is not a picture", 30));
+    Write("corrupt.jpg", QByteArray("\xff\xd8\xff\xe0") + " this is not a picture");
     Write("corrupt.gif", QByteArray("GIF89a\x01"));
     Write("notes.txt", QByteArray("text"));
     QByteArray Huge = kGif;  // claims 65535 x 65535 pixels
