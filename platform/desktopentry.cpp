@@ -45,7 +45,8 @@ std::vector<std::string> RegistryCommandWords(std::string_view Command) {
   // The shape the shell integration writes: "path" "%1". The path is taken
   // whole, so a double quote inside it stays part of it.
   constexpr std::string_view Tail = "\" \"%1\"";
-  if (Command.size() > Tail.size() + 1 && Command.front() == '"' && Command.substr(Command.size() - Tail.size()) == Tail)
+  if (Command.size() > Tail.size() + 1 && Command.front() == '"' &&
+      Command.substr(Command.size() - Tail.size()) == Tail)
     return {std::string(Command.substr(1, Command.size() - Tail.size() - 1)), "%1"};
   return SplitCommandLine(Command);
 }
