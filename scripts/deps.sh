@@ -16,6 +16,8 @@ packages=(
   # sample audio, desktop-file checks
   fonts-dejavu-core libimage-exiftool-perl python3 python3-mutagen xvfb xauth dbus-daemon
   sox libsox-fmt-mp3 desktop-file-utils appstream
+  # the Debian package (cpack -G DEB): library dependency lookup
+  dpkg-dev file
 )
 if [[ "${1:-}" == "--all" ]]; then
   packages+=(clang libclang-rt-14-dev libtag1-dev xdotool imagemagick ccache kid3-qt eyed3)

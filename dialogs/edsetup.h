@@ -1,0 +1,84 @@
+// The preferences dialog "Versemark Preferences": the three fonts and
+// background colours of the editor's text areas, always-on-top, the
+// file-manager command "Edit Lyrics" for MP3 files, and the credits.
+//
+// The dialog keeps no state of its own: the editor fills the controls before
+// showing it and reads them back after OK (RunPreferences). The fonts live in
+// the font buttons, the colours in the colour panels; rows are tied by the
+// button's tag (1 lyrics, 2 extra information, 3 identification fields).
+// "Add Now" takes effect at once, whether the dialog ends with OK or Cancel.
+#pragma once
+
+#include "dialogs/setupctl.h"
+#include "platform/canvas.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QTabWidget;
+
+class TSetupForm : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TSetupForm(QWidget* Parent = nullptr);
+
+  // Components, by their names.
+  QTabWidget* NB;
+  QWidget* Display;  // page "Options"
+  QCheckBox* AlwaysOnTop;
+  QGroupBox* Fonts;
+  TFontButton* SetFontBtn;   // tag 1
+  TColorPanel* ColorSel;
+  TFontButton* SetFont2Btn;  // tag 2
+  TColorPanel* ColorSel2;
+  TFontButton* SetFont3Btn;  // tag 3
+  TColorPanel* ColorSel3;
+  QGroupBox* GroupBox1;
+  QPushButton* Button1;
+  QWidget* Credits;  // page "Credits"
+  QLabel* Label4;
+  QLabel* Label5;
+  QLabel* Label6;
+  TLinkLabel* Label1;
+  QPlainTextEdit* Memo1;
+  QPushButton* BitBtn1;  // OK
+  QPushButton* BitBtn2;  // Cancel
+
+  // ---- What RunPreferences fills and reads back.
+  bool OnTop() const;
+  void SetOnTop(bool Value);
+  // Row 1..3 (the buttons' tags); nullptr for any other number.
+  TFontButton* FontButton(int Tag) const;
+  TColorPanel* ColorPanel(int Tag) const;
+  // The row's font: the button's; setting it sets the panel's too.
+  TFont RowFont(int Tag) const;
+  void SetRowFont(int Tag, const TFont& Font);
+  TColor RowColor(int Tag) const;
+  void SetRowColor(int Tag, TColor Color);
+
+  // ---- For the shell integration.
+  // The program the "Edit Lyrics" command starts (default: this program).
+  QString ProgramPath;
+  // Icon name of the desktop entry it writes.
+  QString IconName;
+
+  // ---- Handlers.
+  void SetFontBtnClick(TFontButton* Sender);
+  void ColorSelMouseDown(TColorPanel* Sender);
+  void ColorSelMouseUp(TColorPanel* Sender);
+  void Label1Click();
+  void Button1Click();
+
+ private:
+  void BuildOptionsPage();
+  void BuildCreditsPage();
+};
+
+// The two messages of "Add Now".
+inline constexpr const char* kShellAddedText =
+    "Shell Integration was successfully added. Right click on an mp3 and select \"Edit Lyrics\" to activate.";
+inline constexpr const char* kShellErrorText = "Error adding shell integration !";
