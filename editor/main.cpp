@@ -66,5 +66,7 @@ int main(int argc, char** argv) {
     Form.installEventFilter(&Report);
   }
   Form.show();
+  // Without a window manager nobody else makes it the active window.
+  Form.activateWindow();
   return App.exec();
 }
