@@ -149,7 +149,7 @@ void TEditForm::CreateMenus() {
   Edit1->addSeparator();
   PastePlayTime1 = Item(Edit1, "PastePlayTime1", QStringLiteral("Paste Play Time"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
   ReplacePlayTime1 = Item(Edit1, "ReplacePlayTime1", QStringLiteral("Replace Play Time"),
-                          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter),
+                          {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return),
                            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))});
   DeletePlayTimeAltD1 = Item(Edit1, "DeletePlayTimeAltD1", QStringLiteral("Delete Play Time"),
                              {QKeySequence(Qt::CTRL | Qt::Key_D)});

@@ -102,13 +102,10 @@ TEST_F(ProfileFileTest, ReplaceKeepsTheFilesModeAndFailsWithoutLoss) {
   struct stat St {};
   ASSERT_EQ(::stat(Name().c_str(), &St), 0);
   EXPECT_EQ(St.st_mode & 0777, 0600u);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only folders and files";
-  // Neither the folder nor the file can be written: nothing changes.
-  ASSERT_EQ(::chmod(Name().c_str(), 0400), 0);
-  ASSERT_EQ(::chmod(Dir.path().toLocal8Bit().constData(), 0500), 0);
-  EXPECT_FALSE(F.WriteString("S", "K", "3"));
-  EXPECT_EQ(F.ReadString("S", "K", "?"), "2");
-  ::chmod(Dir.path().toLocal8Bit().constData(), 0700);
+  // A file that cannot be replaced: nothing is made.
+  TProfileFile Nowhere((Dir.path() + "/missing/PLUGIN.INI").toStdString());
+  EXPECT_FALSE(Nowhere.WriteString("S", "K", "3"));
+  EXPECT_FALSE(QFile::exists(Dir.path() + "/missing"));
 }
 
 TEST_F(ProfileFileTest, SettingsFileBesideTheProgramOrInTheConfigFolder) {

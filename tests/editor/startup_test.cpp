@@ -151,7 +151,7 @@ TEST_F(EditorTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
       {F.Delete1, "&Delete", "Ctrl+Del"},
       {F.SelectAll1, "Se&lect All", "Ctrl+A"},
       {F.PastePlayTime1, "Paste Play Time", "Ctrl+T"},
-      {F.ReplacePlayTime1, "Replace Play Time", "Ctrl+Return"},
+      {F.ReplacePlayTime1, "Replace Play Time", "Ctrl+Enter"},
       {F.DeletePlayTimeAltD1, "Delete Play Time", "Ctrl+D"},
       {F.DeleteALLtimestamps1, "Delete ALL timestamps", ""},
       {F.TSClickMode, "TimeStamp click mode", "Alt+T"},
@@ -165,7 +165,7 @@ TEST_F(EditorTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
     EXPECT_EQ(I.Item->text(), I.Caption);
     EXPECT_EQ(I.Item->shortcut().toString(), I.Key) << I.Caption;
   }
-  EXPECT_TRUE(F.ReplacePlayTime1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Enter)));
+  EXPECT_TRUE(F.ReplacePlayTime1->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Return)));
   struct {
     QToolButton* Button;
     const char* Hint;
