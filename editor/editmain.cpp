@@ -460,13 +460,14 @@ void TEditForm::FormResize() {
 }
 
 void TEditForm::UpdateSizeLimits() {
-  // The marker stands where the Tag page's fields end: the client is never
-  // lower than that.
-  const int PageTop = NB->mapTo(centralWidget(), QPoint(0, 0)).y() + NB->tabBar()->sizeHint().height();
-  const int TagBottom = TagPanel->layout() ? TagPanel->layout()->minimumSize().height() : 0;
-  ScreenMarker->move(0, PageTop + TagPanel->y() + TagBottom + 2 * kPageMargin + 4);
+  // The pages are never lower than the Tag page's fields; the marker stands
+  // where they end in the client, which is never lower than that.
+  const int TagMin = TagPanel->y() + TagPanel->layout()->minimumSize().height() + kPageMargin;
+  for (QWidget* Page : {LyricsPage, TagPage, CommentsPage, ImagesPage}) Page->setMinimumHeight(TagMin);
+  const int MenuH = menuBar()->sizeHint().height();
+  ScreenMarker->move(0, layout()->minimumSize().height() - MenuH);
   const int MinW = LyricsSizePanel->x() + LyricsSizePanel->width() + 3 * LoadListBtn->x() + ButtonsPanel->x();
-  const int MinH = menuBar()->sizeHint().height() + ScreenMarker->y();
+  const int MinH = MenuH + ScreenMarker->y();
   setMinimumSize(MinW, MinH);
   if (QScreen* S = screen()) setMaximumSize(S->geometry().size());
 }
