@@ -248,10 +248,15 @@ TEST_F(EditorTest, ResizeKeepsThePagesFilled) {
   EXPECT_EQ(Form->ExtraInfo->geometry().bottom() + 1 + 6, Form->CommentsPanel->height());
   EXPECT_EQ(Form->ImagesSL->width(), Form->CommentsPanel->width() - 2 * Form->LyricsAuthor->x());
   EXPECT_EQ(Form->Image->geometry().right(), Form->ImagesSL->geometry().right());
-  // The window is never made smaller than its limits.
+  // The window is never made smaller than its limits, and at the smallest
+  // the Tag page's fields and note are whole.
   Form->resize(100, 100);
-  EXPECT_GE(Form->width(), Form->minimumWidth());
-  EXPECT_GE(Form->height(), Form->minimumHeight());
+  EXPECT_EQ(Form->size(), Form->minimumSize());
+  Form->NB->setCurrentWidget(Form->TagPage);
+  QTest::qWait(10);
+  EXPECT_LE(Form->Memo1->geometry().bottom(), Form->TagPanel->height());
+  EXPECT_LE(Form->TagPanel->geometry().bottom(), Form->TagPage->height());
+  EXPECT_EQ(Form->ScreenMarker->y() + Form->menuBar()->sizeHint().height(), Form->minimumHeight());
 }
 
 }  // namespace
