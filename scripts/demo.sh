@@ -17,24 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/versemark-demo.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
 track=$work/sample.mp3
-# An MPEG frame header and 16 KB of silence stand in for the audio.
-printf '\377\373\220\000' > "$track"
-head -c 16384 /dev/zero >> "$track"
-
-cat > "$work/lyrics.txt" <<'LYRICS'
-[00:05]Twinkle, twinkle, little star,
-[00:09]How I wonder what you are!
-[00:13]Up above the world so high,
-[00:17]Like a diamond in the sky.
-LYRICS
-printf 'Traditional lullaby\nWords: Jane Taylor, 1806\n' > "$work/info.txt"
-
-"$versetag" --codepage 1252 set "$track" \
-  --title "Twinkle, Twinkle, Little Star (demo recording)" \
-  --artist "Versemark Demo Choir" --album "Lullabies" --year 1806 \
-  --comment "Made by scripts/demo.sh" --genre "Folk" --author "Jane Taylor" \
-  --lyrics-file "$work/lyrics.txt" --info-file "$work/info.txt" \
-  --image "$(printf 'cover.jpg\tFront cover\t[00:05]')"
+VERSETAG=$versetag sh "$root/scripts/sample-track.sh" "$track" "$build"
 
 echo "== versetag show $track"
 "$versetag" --codepage 1252 show "$track"

@@ -1,0 +1,199 @@
+// The open track: load, save with its refusals, the save question, change
+// tracking and the recent files.
+#include "editor/editmain.h"
+
+#include "controls/edit.h"
+#include "controls/memo.h"
+#include "controls/tablist.h"
+#include "editor/tracktext.h"
+#include "platform/uiseam.h"
+#include "support/strutil.h"
+#include "tags/tags.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+std::string Bytes(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
+QString Text(const std::string& Name) { return QFile::decodeName(QByteArray::fromStdString(Name)); }
+
+}  // namespace
+
+std::string TEditForm::TrackName() const { return Bytes(FileName->text()); }
+
+TTrackText TEditForm::PageText() const {
+  TTrackText T;
+  T.Title = Title->text();
+  T.Artist = Artist->text();
+  T.Album = Album->text();
+  T.Year = Year->text();
+  T.Comment = Comment->text();
+  T.LyricsAuthor = LyricsAuthor->text();
+  // No genre chosen: the tag's "no genre".
+  T.Genre = Genre->currentIndex() >= 0 ? static_cast<std::uint8_t>(Genre->currentData().toInt()) : kNoGenre;
+  T.Lyrics = Lyrics->Lines();
+  T.Info = ExtraInfo->Lines();
+  T.Images = ImagesSL->Items().ToStringList();
+  return T;
+}
+
+void TEditForm::SetPageText(const TTrackText& T) {
+  Lyrics->SetLines(T.Lyrics);
+  ExtraInfo->SetLines(T.Info);
+  ImagesSL->SetItems(T.Images);
+  LyricsAuthor->setText(T.LyricsAuthor);
+  Artist->setText(T.Artist);
+  Album->setText(T.Album);
+  Title->setText(T.Title);
+  Comment->setText(T.Comment);
+  Year->setText(T.Year);
+  Genre->setCurrentIndex(Genre->findData(int(T.Genre)));
+}
+
+void TEditForm::LoadTrack(const QString& Name) {
+  // 1: the track being left becomes the newest recent file.
+  if (!FileName->text().isEmpty()) AddRecent(FileName->text());
+  // 2 to 5
+  ClearPages();
+  const std::string N = Bytes(Name);
+  Settings.Path() = JustDirectory(FullPathName(N));
+  TagFile->SetFileName(N);
+  FileName->setText(Text(FullPathName(N)));
+  FileName->setToolTip(FileName->text());
+  TrackDir = Text(JustDirectory(TrackName()));
+  FileState = TFileState{};
+  FileStamp = -1;
+  // 6: a file that cannot be opened for writing shows its name and nothing else.
+  if (!TagFile->OpenFile(false)) return;
+  // The state before reading: a change made while reading refuses the save.
+  FileState = TFileState::Of(N);
+  FileStamp = FileState.Stamp;
+  // 7
+  if (TagFile->ReadID3Tag()) {
+    setUpdatesEnabled(false);
+    TStrings L, I, M;
+    TagFile->ReadLyrics3(&L, &I, &M);
+    SetPageText(ReadTrackText(*TagFile, L, I, M));
+    setUpdatesEnabled(true);
+  }
+  // 8 to 11
+  TagFile->CloseFile();
+  EnablePages(true);
+  Lyrics->SetSelStart(0);
+  NB->setCurrentWidget(LyricsPage);
+  Lyrics->setFocus();
+  Modified = false;
+}
+
+bool TEditForm::SaveTrack() {
+  const std::string Name = TrackName();
+  const std::string Refusal = SaveRefusal(FileState, Name, Lyrics->Length());
+  if (!Refusal.empty()) {
+    ui::Ui().MessageBox(this, QString::fromStdString(Refusal), ui::TMsgKind::Error, ui::TMsgButtons::OK);
+    return false;
+  }
+  TStrings L, I, M;
+  const QString Field = WriteTrackText(PageText(), Name, *TagFile, L, I, M);
+  if (!Field.isEmpty()) {
+    ui::Ui().MessageBox(this, CodePageRefusal(Field), ui::TMsgKind::Error, ui::TMsgButtons::OK);
+    return false;
+  }
+  if (!TagFile->WriteLyrics3(L, I, M, 2)) {
+    ui::Ui().MessageBox(this, QStringLiteral("Unable to save Tag information !"), ui::TMsgKind::Error,
+                        ui::TMsgButtons::OK);
+    return false;
+  }
+  FileState = TFileState::Of(Name);
+  FileStamp = FileState.Stamp;
+  Modified = false;
+  Save1->setEnabled(false);
+  SaveListBtn->setEnabled(false);
+  return true;
+}
+
+bool TEditForm::ConfirmSave() {
+  if (!Modified) return true;
+  switch (ui::Ui().MessageBox(this, QStringLiteral("ID Tag or Lyrics of current Track changed ! Save ?"),
+                              ui::TMsgKind::Confirmation, ui::TMsgButtons::YesNoCancel)) {
+    case ui::TMsgResult::Yes:
+      // A failed save keeps the track open, so the edits are not lost.
+      return SaveTrack();
+    case ui::TMsgResult::No:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TEditForm::ClearPages() {
+  for (TEdit* E : {Title, Artist, Album, Year, Comment, LyricsAuthor}) E->clear();
+  Lyrics->clear();
+  ExtraInfo->clear();
+  ImagesSL->Items().Clear();
+  Genre->setCurrentIndex(-1);
+  EnablePages(false);
+  Modified = false;
+}
+
+void TEditForm::EnablePages(bool Flag) {
+  for (QWidget* W : std::initializer_list<QWidget*>{Title, Artist, Album, Year, Genre, Comment, Lyrics,
+                                                     LyricsAuthor, ExtraInfo})
+    W->setEnabled(Flag);
+  for (QAction* A : {Copy1, Paste1, Delete1, SelectAll1, PastePlayTime1, DeletePlayTimeAltD1, ReplacePlayTime1,
+                     TSClickMode, GetfromLyricsServer1, Import1, Export1, ImportLRC, ExportLRC})
+    A->setEnabled(Flag);
+  for (QToolButton* B : {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn,
+                         ServerBtn})
+    B->setEnabled(Flag);
+  Save1->setEnabled(false);
+  SaveListBtn->setEnabled(false);
+}
+
+void TEditForm::FieldChange() {
+  Modified = true;
+  if (!Save1->isEnabled()) Save1->setEnabled(true);
+  if (!SaveListBtn->isEnabled()) SaveListBtn->setEnabled(true);
+}
+
+void TEditForm::AddRecent(const QString& Name) {
+  if (::AddRecent(Settings, Bytes(Name))) BuildRecentMenu();
+}
+
+void TEditForm::BuildRecentMenu() {
+  RecentFiles1->clear();
+  bool Any = false;
+  for (int I = 1; I <= kRecentCount; ++I) {
+    if (Settings.Recent(I).empty()) continue;
+    const QString Caption = Text(RecentCaption(I, Settings.Recent(I)));
+    QString Shown = Caption;
+    Shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+    QAction* A = RecentFiles1->addAction(Shown);
+    A->setData(Caption);
+    Any = true;
+  }
+  RecentFiles1->menuAction()->setEnabled(Any);
+}
+
+void TEditForm::RecentClick(QAction* Item) {
+  const std::string Name = RecentCaptionName(Bytes(Item->data().toString()));
+  if (Name.empty()) return;
+  if (ConfirmSave()) LoadTrack(Text(Name));
+}
+
+void TEditForm::Open1Click() {
+  if (!ConfirmSave()) return;
+  ui::TFileDialogSpec Spec;
+  Spec.Title = QStringLiteral("Open MP3 Track");
+  Spec.Filter = QStringLiteral("MP3 Files|*.mp3;*.wav");
+  Spec.DefaultExt = QStringLiteral("mp3");
+  Spec.InitialDir = TrackDir;
+  if (auto Name = ui::Ui().OpenFileName(this, Spec)) LoadTrack(*Name);
+}
+
+void TEditForm::Save1Click() { SaveTrack(); }

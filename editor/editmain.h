@@ -1,0 +1,234 @@
+// The main window: toolbar, file name, the Lyrics, Tag, Other Info and Images
+// pages, the menus and every command of the editor.
+//
+// One class over several files, one per concern:
+//   editmain.cpp     components, layout on resize, size limits, page change
+//   startup.cpp      start-up and shut-down, settings, fonts and colours,
+//                    always on top, toolbar scaling, window placement
+//   document.cpp     the open track: load, save, the save question, recent files
+//   pages.cpp        Tag and Other Info pages, lyrics size, the Edit menu
+//   importexport.cpp text and LRC import and export
+//   playback.cpp     player buttons, position display, the player's file
+//   timestamps.cpp   time-stamp editing and click mode
+//   imagespage.cpp   the Images page's commands and preview
+//   companion.cpp    the companion program
+//   search.cpp       the lyrics search command
+//   preferences.cpp  the preferences command
+#pragma once
+
+#include "editor/filecheck.h"
+#include "editor/settings.h"
+#include "platform/canvas.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TEdit;
+class TFrameImage;
+class TMemo;
+class TMP3TagWriteFile;
+class TProfileFile;
+class TStringsTabLB;
+class TTabLBHeader;
+struct TTrackText;
+
+class TEditForm : public QMainWindow {
+  Q_OBJECT
+ public:
+  // ProgDir: the program's folder, ending in "/" (where the settings file and
+  // the companion program are looked for); empty takes the running program's.
+  // Args: the command line after the program name.
+  explicit TEditForm(const QString& ProgDir = {}, const QStringList& Args = {}, QWidget* Parent = nullptr);
+  ~TEditForm() override;
+
+  // ---- Components.
+  QFrame* ButtonsPanel;
+  QToolButton *LoadListBtn, *SaveListBtn, *BtnPlay, *BtnPause, *btnStop, *btnPrev, *btnNext, *TimestampModeBtn,
+      *TimeStampBtn, *DeleteBtn, *ServerBtn, *LyricsBtn;
+  QFrame* TimePanel;
+  QLabel* PlayOfs;
+  QFrame* LenPanel;
+  QLabel* PlayLen;
+  QLabel* LyricsSizeLabel;
+  QFrame* LyricsSizePanel;
+  QLabel* Lyricssize;
+  QFrame* TopPanel;
+  QFrame* FileNamePanel;
+  QLabel* FileName;
+  QTabWidget* NB;
+  QWidget *LyricsPage, *TagPage, *CommentsPage, *ImagesPage;
+  QFrame* LyricsPanel;
+  TMemo* Lyrics;
+  QFrame* TagPanel;
+  TEdit *Title, *Artist, *Album, *Year;
+  QComboBox* Genre;
+  TEdit* Comment;
+  QLabel *TitleLabel, *ArtistLabel, *AlbumLabel, *Label4, *Label5, *Label3;
+  QPlainTextEdit* Memo1;
+  QFrame* CommentsPanel;
+  TEdit* LyricsAuthor;
+  QLabel* Label7;
+  TMemo* ExtraInfo;
+  QLabel* Label8;
+  QFrame* ImagesPanel;
+  TTabLBHeader* ImagesHeader;
+  TStringsTabLB* ImagesSL;
+  TFrameImage* Image;
+  QPushButton *AddImgBtn, *EditImgBtn, *DeleteImgBtn, *MoveUpImgBtn, *MoveDownImgBtn;
+  QLabel* ScreenMarker;
+  QMenu *File1, *RecentFiles1, *Edit1, *Lyrics1;
+  QAction *Open1, *Save1, *OpenPlayingmp31, *StartPlugin1, *Setup1, *Exit1;
+  QAction *Copy1, *Paste1, *Delete1, *SelectAll1, *PastePlayTime1, *ReplacePlayTime1, *DeletePlayTimeAltD1,
+      *DeleteALLtimestamps1, *TSClickMode;
+  QAction *Import1, *ImportLRC, *Export1, *ExportLRC, *GetfromLyricsServer1;
+  QMenu* PopupMenu1;
+  QTimer* Timer1;
+
+  // ---- Own fields.
+  std::unique_ptr<TMP3TagWriteFile> TagFile;
+  bool Modified = false;
+  std::int32_t FileStamp = 0;
+  std::int32_t LastPos = 0;
+  std::int32_t LastLen = 0;
+  std::unique_ptr<TProfileFile> IniFile;
+  using TConvertProc = int (*)(const char* FileName);
+  TConvertProc JpegToBmp = nullptr;
+  TConvertProc GifToBmp = nullptr;
+  void* ConvLib = nullptr;
+  QString TrackDir;       // folder of the open track, ending in "/"
+  QString CompanionPath;  // the companion program, empty when not found
+  std::int32_t ClickPoint = 0;
+  bool ClickGuard = true;
+  // The file as it was at the last load or save (FileStamp is its stamp).
+  TFileState FileState;
+  TEditorSettings Settings;
+  QString ProgDir;
+
+  // ---- Start-up, settings, layout (editmain.cpp, startup.cpp).
+  void FormCreate(const QStringList& Args);
+  void FormDestroy();
+  bool FormCloseQuery();
+  void ReadSettings();
+  void WriteSettings();
+  void ApplySettings();
+  void SetOnTop(bool Flag);
+  void FormResize();
+  void NBChange(int Index);
+  void Exit1Click();
+
+  // ---- Track document (document.cpp).
+  void LoadTrack(const QString& Name);
+  bool SaveTrack();
+  bool ConfirmSave();
+  void ClearPages();
+  void EnablePages(bool Flag);
+  void FieldChange();
+  void AddRecent(const QString& Name);
+  void BuildRecentMenu();
+  void RecentClick(QAction* Item);
+  void Open1Click();
+  void Save1Click();
+  void OpenPlayingmp31Click();
+
+  // ---- Tag and Other Info pages, Edit menu (pages.cpp).
+  void TitleChange();
+  void ArtistChange();
+  void AlbumChange();
+  bool YearKeyPress(QChar Key);  // false: the key is discarded
+  void LyricsChange();
+  void Copy1Click();
+  void Paste1Click();
+  void Delete1Click();
+  void SelectAll1Click();
+
+  // ---- Import and export (importexport.cpp).
+  void Import1Click();
+  void Export1Click();
+  void ImportLRCClick();
+  void ExportLRCClick();
+
+  // ---- Playback (playback.cpp).
+  void BtnPlayClick();
+  void BtnPauseClick();
+  void btnStopClick();
+  void btnPrevClick();
+  void btnNextClick();
+  void Timer1Timer();
+  void ShowTimes();
+
+  // ---- Time stamps (timestamps.cpp).
+  void TimeStampBtnClick();
+  void ReplacePlayTime1Click();
+  void DeletePlayTimeAltD1Click();
+  void DeleteBtnClick();
+  void DeleteALLtimestamps1Click();
+  void TSClickModeClick();
+  void TimestampModeBtnClick();
+  void LyricsMouseUp(Qt::MouseButton Button, int X, int Y);
+  void PopupMenu1Popup();
+
+  // ---- Images page (imagespage.cpp).
+  void ImagesSLChange(QObject* Sender, std::int32_t OldItem, std::int32_t NewItem);
+  void ImagesSLDblClick();
+  bool ImagesSLKeyDown(int Key);  // true: the key was used
+  void AddImgBtnClick();
+  void EditImgBtnClick();
+  void DeleteImgBtnClick();
+  void MoveUpImgBtnClick();
+  void MoveDownImgBtnClick();
+  void EditImage(int Index);
+  bool LoadConverter();
+
+  // ---- Companion program, lyrics search, preferences.
+  void LyricsBtnClick();
+  void StartPlugin1Click();
+  void GetfromLyricsServer1Click();
+  void Setup1Click();
+  void RunPreferences();
+
+  // The pages' values, and putting values into them.
+  TTrackText PageText() const;
+  void SetPageText(const TTrackText& Text);
+
+  // The toolbar buttons' size after scaling to a ScreenW x ScreenH screen.
+  void ScaleToolbar(int ScreenW, int ScreenH);
+  // Window bounds from the settings, or the default placement on the screen.
+  void PlaceWindow(int ScreenW, int ScreenH);
+
+ protected:
+  void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void changeEvent(QEvent* Event) override;
+
+ private:
+  void CreateComponents();
+  void CreateMenus();
+  void CreateToolbar();
+  void CreatePages();
+  QWidget* CreateTagPanel();
+  void ConnectHandlers();
+  void LayoutToolbarPanels(int D);
+  void UpdateSizeLimits();
+  void ExtLabelRule(TEdit* Edit, QLabel* Label, const QString& Plain);
+  void InstallShortcutGuard();
+  // The file name label as bytes for the file layer.
+  std::string TrackName() const;
+
+  bool FDestroyed = false;
+  int FBtnW = 30, FBtnH = 26;
+};

@@ -1,0 +1,28 @@
+// What the editor remembers of the track file when it reads or saves it, so
+// that a save can tell whether another program changed the file meanwhile.
+// The two-second stamp alone misses a change within the same step, so the
+// size and the modification time to the nanosecond count too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct TFileState {
+  std::int32_t Stamp = -1;     // GetFileStamp: -1 for a file that cannot be found
+  std::int64_t Size = -1;
+  std::int64_t MTimeNs = -1;   // modification time, nanoseconds since the epoch
+  std::uint64_t Inode = 0;     // a file replaced under the same name is another file
+  std::uint64_t Device = 0;
+
+  // The state of the file Name now.
+  static TFileState Of(const std::string& Name);
+  bool Exists() const { return Stamp != -1; }
+  friend bool operator==(const TFileState&, const TFileState&) = default;
+};
+
+// The first reason that forbids saving the track, as the error box says it;
+// empty when the save may go on. Read is the state taken at the last load
+// or save; LyricsLength counts the lyrics text with CR LF line breaks.
+std::string SaveRefusal(const TFileState& Read, const std::string& Name, int LyricsLength);
+
+inline constexpr int kMaxLyricsLength = 99999;

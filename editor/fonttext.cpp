@@ -1,0 +1,86 @@
+#include "editor/fonttext.h"
+
+#include "support/strutil.h"
+
+#include <QVariant>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+const char* const kFontColorProperty = "versemarkFontColor";
+const char* const kBackColorProperty = "versemarkBackColor";
+
+int PointSize(const QFont& F) {
+  if (F.pointSize() > 0) return F.pointSize();
+  if (F.pixelSize() > 0) return static_cast<int>(std::lround(F.pixelSize() * 72.0 / 96.0));
+  return static_cast<int>(std::lround(F.pointSizeF()));
+}
+
+}  // namespace
+
+std::string FontToText(const TFont& Font) {
+  const QFont& F = Font.Font;
+  std::string Style;
+  if (F.bold()) Style += 'B';
+  if (F.italic()) Style += 'I';
+  if (F.underline()) Style += 'U';
+  if (F.strikeOut()) Style += 'S';
+  return ShortStr(LongToStr(PointSize(F)) + "," + LongToStr(Font.Color) + ", " + Style + "," +
+                  F.family().toStdString());
+}
+
+void TextToFont(TFont& Font, std::string_view Text) {
+  if (Text.empty()) return;
+  const TCharSet Comma = MakeCharSet(",");
+  const std::string T(Text);
+  const std::int32_t Size = ValueOf(ExtractWord(1, T, Comma));
+  if (Size == 0) return;
+  if (Size > 0)
+    Font.Font.setPointSize(Size);
+  else
+    Font.Font.setPixelSize(-Size);
+  Font.Color = ValueOf(ExtractWord(2, T, Comma));
+  const std::string Style = ExtractWord(3, T, Comma).substr(0, 5);
+  Font.Font.setBold(Style.find('B') != std::string::npos);
+  Font.Font.setItalic(Style.find('I') != std::string::npos);
+  Font.Font.setUnderline(Style.find('U') != std::string::npos);
+  Font.Font.setStrikeOut(Style.find('S') != std::string::npos);
+  const std::string Name = RestFromWord(4, T, Comma);
+  if (!Name.empty()) Font.Font.setFamily(QString::fromStdString(Name));
+}
+
+TFont WidgetFont(const QWidget* W) {
+  TFont F;
+  F.Font = W->font();
+  QVariant C = W->property(kFontColorProperty);
+  F.Color = C.isValid() ? C.toInt() : clWindowText;
+  return F;
+}
+
+void SetWidgetFont(QWidget* W, const TFont& Font) {
+  W->setFont(Font.Font);
+  W->setProperty(kFontColorProperty, Font.Color);
+  QPalette P = W->palette();
+  QColor C = ToQColor(Font.Color);
+  if (C.isValid()) {
+    P.setColor(QPalette::Text, C);
+    P.setColor(QPalette::ButtonText, C);
+    W->setPalette(P);
+  }
+}
+
+TColor WidgetColor(const QWidget* W) {
+  QVariant C = W->property(kBackColorProperty);
+  return C.isValid() ? C.toInt() : clWindow;
+}
+
+void SetWidgetColor(QWidget* W, TColor Color) {
+  W->setProperty(kBackColorProperty, Color);
+  QPalette P = W->palette();
+  QColor C = ToQColor(Color);
+  if (!C.isValid()) return;
+  P.setColor(QPalette::Base, C);
+  W->setPalette(P);
+}

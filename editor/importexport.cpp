@@ -1,0 +1,196 @@
+// Lyrics to and from text and LRC files.
+//
+// Text files are written in UTF-8 with CR LF line ends; imported text may be
+// UTF-8 (with or without byte-order mark) or bytes of the ANSI code page. LRC
+// files go through the tag store; they are written in UTF-8 as well.
+#include "editor/editmain.h"
+
+#include "controls/edit.h"
+#include "controls/memo.h"
+#include "editor/tracktext.h"
+#include "platform/posixfile.h"
+#include "platform/uiseam.h"
+#include "support/codepage.h"
+#include "support/strutil.h"
+#include "tags/tags.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSaveFile>
+#include <QTemporaryFile>
+
+namespace {
+
+// More than this is no lyrics file (and would never fit a tag).
+constexpr qint64 kMaxTextFile = 16 * 1024 * 1024;
+
+std::string Bytes(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
+
+QString Preset(const QString& Track, const char* Ext) {
+  if (Track.isEmpty()) return {};
+  return QFile::decodeName(QByteArray::fromStdString(ForceExtension(Bytes(Track), Ext)));
+}
+
+// The file's lines: ends CR LF, LF or CR; a last line counts when not empty.
+bool ReadTextLines(const QString& Name, QStringList& Lines) {
+  QFile F(Name);
+  if (!F.open(QIODevice::ReadOnly) || F.size() > kMaxTextFile) return false;
+  const QByteArray Data = F.read(kMaxTextFile + 1);
+  if (Data.size() > kMaxTextFile || F.error() != QFileDevice::NoError) return false;
+  std::string_view Raw(Data.constData(), std::size_t(Data.size()));
+  QString Text;
+  if (Raw.substr(0, 3) == "\xEF\xBB\xBF")
+    Text = QString::fromUtf8(Raw.substr(3));
+  else if (IsValidUtf8(Raw))
+    Text = QString::fromUtf8(Raw);
+  else
+    Text = QString::fromStdString(AnsiToUtf8(Raw));
+  Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  Lines = Text.split(QLatin1Char('\n'));
+  if (!Lines.isEmpty() && Lines.back().isEmpty()) Lines.removeLast();
+  return true;
+}
+
+bool WriteFileBytes(const QString& Name, const QByteArray& Data) {
+  QSaveFile F(Name);
+  // A folder that takes no new file: write the file itself.
+  F.setDirectWriteFallback(true);
+  return F.open(QIODevice::WriteOnly) && F.write(Data) == Data.size() && F.commit();
+}
+
+}  // namespace
+
+void TEditForm::Import1Click() {
+  ui::TFileDialogSpec Spec;
+  Spec.Title = QStringLiteral("Import Lyrics");
+  Spec.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
+  Spec.DefaultExt = QStringLiteral("txt");
+  auto Name = ui::Ui().OpenFileName(this, Spec);
+  if (!Name) return;
+  QStringList Lines;
+  if (!ReadTextLines(*Name, Lines)) {
+    ui::Ui().MessageBox(this, QStringLiteral("Error loading lyrics from %1 !").arg(*Name), ui::TMsgKind::Information,
+                        ui::TMsgButtons::OK);
+    return;
+  }
+  Lyrics->SetLines(Lines);
+}
+
+void TEditForm::Export1Click() {
+  ui::TFileDialogSpec Spec;
+  Spec.Title = QStringLiteral("Export Lyrics");
+  Spec.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
+  Spec.DefaultExt = QStringLiteral("txt");
+  Spec.FileName = Preset(FileName->text(), "txt");
+  Spec.OverwritePrompt = true;
+  auto Name = ui::Ui().SaveFileName(this, Spec);
+  if (!Name) return;
+  QByteArray Data;
+  for (const QString& L : Lyrics->Lines()) Data += L.toUtf8() + "\r\n";
+  // Never over the track itself.
+  if (::FileSameAs(Bytes(*Name), TrackName()) || !WriteFileBytes(*Name, Data))
+    ui::Ui().MessageBox(this, QStringLiteral("Error Saving lyrics to %1 !").arg(*Name), ui::TMsgKind::Information,
+                        ui::TMsgButtons::OK);
+}
+
+void TEditForm::ImportLRCClick() {
+  ui::TFileDialogSpec Spec;
+  Spec.Title = QStringLiteral("Import Lyrics");
+  Spec.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
+  Spec.DefaultExt = QStringLiteral("lrc");
+  Spec.FileName = Preset(FileName->text(), "lrc");
+  auto Name = ui::Ui().OpenFileName(this, Spec);
+  if (!Name || !ExistFile(Bytes(*Name))) return;
+  TStrings L, I;
+  std::size_t Lost = 0;
+  bool Ok = false;
+  try {
+    Ok = TagFile->ImportLRC(Bytes(*Name), &L, &I, [&Lost](std::vector<std::string>& Lines) {
+      Lost += DecodeTextLines(Lines);
+    });
+  } catch (const EInOutError&) {
+    Ok = false;
+  }
+  if (!Ok) {
+    ui::Ui().MessageBox(this, QStringLiteral("Error loading lyrics from %1 !").arg(*Name), ui::TMsgKind::Information,
+                        ui::TMsgButtons::OK);
+    return;
+  }
+  Lyrics->SetLines(FromAnsi(L));
+  ExtraInfo->SetLines(FromAnsi(I));
+  Artist->setText(FromAnsi(TagFile->ID3Artist()));
+  Title->setText(FromAnsi(TagFile->ID3Title()));
+  if (Lost > 0)
+    ui::Ui().MessageBox(this,
+                        QStringLiteral("%1 characters of %2 are not in code page %3 and became \"?\" !")
+                            .arg(Lost)
+                            .arg(*Name)
+                            .arg(AnsiCodePage()),
+                        ui::TMsgKind::Warning, ui::TMsgButtons::OK);
+}
+
+void TEditForm::ExportLRCClick() {
+  ui::TFileDialogSpec Spec;
+  Spec.Title = QStringLiteral("Export Lyrics");
+  Spec.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
+  Spec.DefaultExt = QStringLiteral("lrc");
+  Spec.FileName = Preset(FileName->text(), "lrc");
+  Spec.OverwritePrompt = true;
+  auto Name = ui::Ui().SaveFileName(this, Spec);
+  if (!Name) return;
+  auto Fail = [&] {
+    ui::Ui().MessageBox(this, QStringLiteral("Error Exporting to %1 !").arg(*Name), ui::TMsgKind::Information,
+                        ui::TMsgButtons::OK);
+  };
+  // The page values in the code page; what it cannot hold is refused by name.
+  std::string ArtistText, TitleText;
+  TStrings L, I;
+  const QStringList LyricLines = Lyrics->Lines(), InfoLines = ExtraInfo->Lines();
+  QString Bad;
+  if (!ToAnsi(Artist->text(), ArtistText)) Bad = QStringLiteral("Artist");
+  if (Bad.isEmpty() && !ToAnsi(Title->text(), TitleText)) Bad = QStringLiteral("Title");
+  for (const QString& S : LyricLines) {
+    std::string A;
+    if (Bad.isEmpty() && !ToAnsi(S, A)) Bad = QStringLiteral("Lyrics");
+    L.push_back(std::move(A));
+  }
+  for (const QString& S : InfoLines) {
+    std::string A;
+    if (Bad.isEmpty() && !ToAnsi(S, A)) Bad = QStringLiteral("Extra Information");
+    I.push_back(std::move(A));
+  }
+  if (!Bad.isEmpty()) {
+    ui::Ui().MessageBox(this,
+                        QStringLiteral("%1 has characters that code page %2 cannot store ! Can't export !")
+                            .arg(Bad)
+                            .arg(AnsiCodePage()),
+                        ui::TMsgKind::Error, ui::TMsgButtons::OK);
+    return;
+  }
+  TagFile->SetID3Artist(ShortStr(ArtistText));
+  TagFile->SetID3Title(ShortStr(TitleText));
+  // The tag store writes code-page bytes into a scratch file; the LRC file
+  // gets them as UTF-8, written in one replace.
+  QTemporaryFile Scratch(QDir::tempPath() + QStringLiteral("/versemark-XXXXXX.lrc"));
+  if (!Scratch.open() || Bytes(*Name).size() > kShortStrCap || ::FileSameAs(Bytes(*Name), TrackName())) {
+    Fail();
+    return;
+  }
+  Scratch.close();
+  bool Ok = false;
+  try {
+    Ok = TagFile->ExportLRC(Bytes(Scratch.fileName()), L, I);
+  } catch (const EInOutError&) {
+    Ok = false;
+  }
+  QFile In(Scratch.fileName());
+  if (!Ok || !In.open(QIODevice::ReadOnly)) {
+    Fail();
+    return;
+  }
+  const QByteArray Ansi = In.readAll();
+  const std::string Utf8 = AnsiToUtf8(std::string_view(Ansi.constData(), std::size_t(Ansi.size())));
+  if (!WriteFileBytes(*Name, QByteArray::fromStdString(Utf8))) Fail();
+}

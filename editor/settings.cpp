@@ -1,0 +1,77 @@
+#include "editor/settings.h"
+
+#include "support/strutil.h"
+
+namespace {
+
+std::string Key(const char* Base, int I) { return Base + std::to_string(I); }
+
+}  // namespace
+
+std::string CutText(std::string_view S, std::size_t Cap) {
+  if (S.size() <= Cap) return std::string(S);
+  std::size_t N = Cap;
+  // Back over continuation bytes to the start of the character that was cut.
+  while (N > 0 && (static_cast<unsigned char>(S[N]) & 0xC0) == 0x80) --N;
+  return std::string(S.substr(0, N));
+}
+
+void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
+  auto Text = [&](const char* K, std::string_view Default) {
+    return CutText(Ini.Read(kSettingsSection, K, Default));
+  };
+  auto Number = [&](const char* K, std::int32_t Default) {
+    return ValueOf(Text(K, LongToStr(Default)));
+  };
+  S.Path() = Text("Path", "0");
+  S.Screen_x = Number("Screen_x", 0);
+  S.Screen_y = Number("Screen_y", 0);
+  S.Screen_xs = Number("Screen_xs", 0);
+  S.Screen_ys = Number("Screen_ys", 0);
+  S.Font = Text("Font", "0");
+  S.Font2 = Text("Font2", "0");
+  S.Font3 = Text("Font3", "0");
+  S.Color1 = Number("Color1", S.Color1);
+  S.Color2 = Number("Color2", S.Color2);
+  S.Color3 = Number("Color3", S.Color3);
+  S.OnTop = Text("OnTop", "0") == "1";
+  for (int I = 1; I <= kRecentCount; ++I) S.Recent(I) = Text(Key("Recent", I).c_str(), "");
+}
+
+bool WriteSettings(TProfileText& Ini, const TEditorSettings& S) {
+  const char* Sec = kSettingsSection;
+  if (!Ini.Write(Sec, "Screen_x", LongToStr(S.Screen_x)) || !Ini.Write(Sec, "Screen_y", LongToStr(S.Screen_y)) ||
+      !Ini.Write(Sec, "Screen_xs", LongToStr(S.Screen_xs)) || !Ini.Write(Sec, "Screen_ys", LongToStr(S.Screen_ys)) ||
+      !Ini.Write(Sec, "Path", S.Path()) || !Ini.Write(Sec, "Font", S.Font) || !Ini.Write(Sec, "Font2", S.Font2) ||
+      !Ini.Write(Sec, "Font3", S.Font3) || !Ini.Write(Sec, "Color1", LongToStr(S.Color1)) ||
+      !Ini.Write(Sec, "Color2", LongToStr(S.Color2)) || !Ini.Write(Sec, "Color3", LongToStr(S.Color3)) ||
+      !Ini.Write(Sec, "OnTop", S.OnTop ? "1" : "0"))
+    return false;
+  for (int I = 1; I <= kRecentCount; ++I) {
+    const std::string K = Key("Recent", I);
+    if (S.Recent(I).empty())
+      Ini.Delete(Sec, K);
+    else if (!Ini.Write(Sec, K, S.Recent(I)))
+      return false;
+  }
+  return true;
+}
+
+bool AddRecent(TEditorSettings& S, std::string_view Name) {
+  const std::string Full = FullPathName(Name);
+  if (Full.empty()) return false;
+  for (int I = 1; I <= kRecentCount; ++I)
+    if (FullPathName(S.Recent(I)) == Full) return false;
+  for (int I = kRecentCount; I > 1; --I) S.Recent(I) = S.Recent(I - 1);
+  S.Recent(1) = Full;
+  return true;
+}
+
+std::string RecentCaption(int I, const std::string& Entry) { return std::to_string(I) + ". " + Entry; }
+
+std::string RecentCaptionName(std::string_view Caption) {
+  const std::size_t Dot = Caption.find('.');
+  if (Dot == std::string_view::npos) return {};
+  // The number, the point and the blank after it.
+  return TrimStr(Caption.substr(std::min(Dot + 2, Caption.size())));
+}

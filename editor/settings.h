@@ -1,0 +1,54 @@
+// The editor's settings record and the settings file "PLUGIN.INI" that keeps
+// it between runs (section [Versemark]). No widgets: tests use it directly.
+#pragma once
+
+#include "platform/profile.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+inline constexpr const char* kSettingsFileName = "PLUGIN.INI";
+inline constexpr const char* kSettingsSection = "Versemark";
+// The system window colour (clWindow) as the file stores it.
+inline constexpr std::int32_t kWindowColor = static_cast<std::int32_t>(0x80000005u);
+inline constexpr int kRecentCount = 5;
+
+struct TEditorSettings {
+  std::int32_t Screen_x = 0, Screen_y = 0, Screen_xs = 0, Screen_ys = 0;
+  // Entry 0 is Path (folder of the last track opened, ending in "/"); entries
+  // 1 to 5 are the recent files, newest first; an empty entry holds none.
+  std::array<std::string, 1 + kRecentCount> Paths;
+  bool OnTop = false;
+  std::string Font, Font2, Font3;  // font text form, see fonttext.h
+  std::int32_t Color1 = kWindowColor, Color2 = kWindowColor, Color3 = kWindowColor;
+
+  std::string& Path() { return Paths[0]; }
+  const std::string& Path() const { return Paths[0]; }
+  std::string& Recent(int I) { return Paths[static_cast<std::size_t>(I)]; }  // I = 1..5
+  const std::string& Recent(int I) const { return Paths[static_cast<std::size_t>(I)]; }
+};
+
+// S cut to at most Cap bytes, never inside a UTF-8 character.
+std::string CutText(std::string_view S, std::size_t Cap = 255);
+
+// Reads every key of the section into Settings (missing keys take their
+// defaults; colours default to their current values).
+void ReadSettings(const TProfileText& Ini, TEditorSettings& Settings);
+// Writes every key, in the file's order; an empty recent entry removes its
+// key. False when a value could not be stored (a line break in a file name):
+// the keys after it are not written.
+bool WriteSettings(TProfileText& Ini, const TEditorSettings& Settings);
+
+// ---- Recent files.
+
+// Puts Name (made a full path) at the head of the list and drops the fifth
+// entry, unless the list already holds that path (compared exactly): then
+// the list stays as it is. False when the list did not change.
+bool AddRecent(TEditorSettings& Settings, std::string_view Name);
+// The menu caption of entry I: "3. /music/x.mp3".
+std::string RecentCaption(int I, const std::string& Entry);
+// The file a caption names: everything after its first "." and the blank
+// after it, trimmed; empty when there is no ".".
+std::string RecentCaptionName(std::string_view Caption);

@@ -1,0 +1,229 @@
+// Start-up and shut-down, the settings, fonts and colours, always on top,
+// toolbar scaling and window placement.
+#include "editor/editmain.h"
+
+#include "controls/edit.h"
+#include "controls/memo.h"
+#include "editor/fonttext.h"
+#include "platform/profile.h"
+#include "support/strutil.h"
+#include "tags/tags.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Design size of the toolbar buttons and of the play glyph.
+constexpr int kDesignBtnW = 30, kDesignBtnH = 26;
+constexpr int kGlyphSize = 14;
+// Left of the first button and of the time display in the design.
+constexpr int kDesignLeft = 2;
+
+int Round(double V) { return static_cast<int>(std::lround(V)); }
+
+int DesignLeft(int Index) { return kDesignLeft + Index * (kDesignBtnW + Round(kDesignBtnW * 4.0 / 30)); }
+
+QString CompanionName() { return QStringLiteral("CANTO.EXE"); }
+
+QSize ScreenSize(const QWidget* W) {
+  QScreen* S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
+  return S ? S->geometry().size() : QSize(1024, 768);
+}
+
+}  // namespace
+
+void TEditForm::FormCreate(const QStringList& Args) {
+  // 1
+  NB->setCurrentWidget(LyricsPage);
+  ConvLib = nullptr;
+  // 2, 3: the program's folder, and the companion program beside it.
+  if (ProgDir.isEmpty()) ProgDir = QCoreApplication::applicationDirPath();
+  ProgDir = QDir(ProgDir).absolutePath();
+  if (!ProgDir.endsWith(QLatin1Char('/'))) ProgDir += QLatin1Char('/');
+  const QString Companion = ProgDir + CompanionName();
+  if (ExistFile(QFile::encodeName(Companion).toStdString())) CompanionPath = Companion;
+  LyricsBtn->setEnabled(!CompanionPath.isEmpty());
+  // 4: the settings file (beside the program, or in the user's configuration
+  // folder when the program's folder cannot be written).
+  IniFile = std::make_unique<TProfileFile>(
+      SettingsFilePath(QFile::encodeName(ProgDir).toStdString(), kSettingsFileName));
+  // 6
+  ReadSettings();
+  ApplySettings();
+  // 7
+  TagFile = std::make_unique<TMP3TagWriteFile>();
+  // 8: genres by name, each carrying its number.
+  Genre->clear();
+  auto& Genres = TagFile->Genres();
+  std::sort(Genres.begin(), Genres.end(), [](const TGenreItem& A, const TGenreItem& B) {
+    return QString::fromStdString(A.Name).compare(QString::fromStdString(B.Name), Qt::CaseInsensitive) < 0;
+  });
+  for (const auto& G : Genres) Genre->addItem(QString::fromStdString(G.Name), int(G.Number));
+  Genre->setCurrentIndex(-1);
+
+  EnablePages(false);
+  Modified = false;
+  // Commands that need no track.
+  for (QAction* A : {Open1, OpenPlayingmp31, StartPlugin1, Setup1, Exit1, DeleteALLtimestamps1}) A->setEnabled(true);
+  LoadListBtn->setEnabled(true);
+  // 9
+  if (!Args.isEmpty() && ExistFile(QFile::encodeName(Args.first()).toStdString())) LoadTrack(Args.first());
+  // 10, 11
+  const QSize Screen = ScreenSize(this);
+  ScaleToolbar(Screen.width(), Screen.height());
+  PlaceWindow(Screen.width(), Screen.height());
+  Timer1->start();
+}
+
+void TEditForm::FormDestroy() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  Timer1->stop();
+  // 1: the image converter is released with the images page's code.
+  ConvLib = nullptr;
+  // 3
+  if (!FileName->text().isEmpty()) AddRecent(FileName->text());
+  // 4
+  TagFile.reset();
+  // 5: the window's bounds without the window manager's frame, so that they
+  // come back the same at the next start.
+  Settings.Screen_x = x();
+  Settings.Screen_y = y();
+  Settings.Screen_xs = width();
+  Settings.Screen_ys = height();
+  // 6
+  WriteSettings();
+  IniFile.reset();
+}
+
+bool TEditForm::FormCloseQuery() { return ConfirmSave(); }
+
+void TEditForm::Exit1Click() { close(); }
+
+void TEditForm::ReadSettings() {
+  ::ReadSettings(IniFile->Load(), Settings);
+  BuildRecentMenu();
+}
+
+void TEditForm::WriteSettings() {
+  // Written in one replace of the file; a failure is not reported.
+  TProfileText Ini = IniFile->Load();
+  if (::WriteSettings(Ini, Settings)) IniFile->Save(Ini);
+}
+
+void TEditForm::ApplySettings() {
+  // 1 to 3: a font text that names no font leaves the font as designed.
+  TFont F = WidgetFont(Lyrics);
+  if (!Settings.Font.empty()) {
+    TextToFont(F, Settings.Font);
+    SetWidgetFont(Lyrics, F);
+  } else {
+    Settings.Font = FontToText(F);
+  }
+  TFont F2 = WidgetFont(ExtraInfo);
+  if (!Settings.Font2.empty()) {
+    TextToFont(F2, Settings.Font2);
+    SetWidgetFont(ExtraInfo, F2);
+  } else {
+    Settings.Font2 = FontToText(WidgetFont(Lyrics));
+  }
+  TFont F3 = WidgetFont(LyricsAuthor);
+  if (!Settings.Font3.empty()) {
+    TextToFont(F3, Settings.Font3);
+    SetWidgetFont(LyricsAuthor, F3);
+  } else {
+    Settings.Font3 = FontToText(F3);
+  }
+  // 4
+  const TFont Fields = WidgetFont(LyricsAuthor);
+  for (QWidget* W : std::initializer_list<QWidget*>{Title, Artist, Album, Year, Genre, Comment})
+    SetWidgetFont(W, Fields);
+  // 5
+  SetWidgetColor(Lyrics, Settings.Color1);
+  SetWidgetColor(ExtraInfo, Settings.Color2);
+  for (QWidget* W : std::initializer_list<QWidget*>{LyricsAuthor, Title, Artist, Album, Year, Genre, Comment})
+    SetWidgetColor(W, Settings.Color3);
+  // 6
+  SetOnTop(Settings.OnTop);
+}
+
+void TEditForm::SetOnTop(bool Flag) {
+  Settings.OnTop = Flag;
+  if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == Flag) return;
+  const bool Shown = isVisible();
+  const QRect Bounds = geometry();
+  setWindowFlag(Qt::WindowStaysOnTopHint, Flag);
+  // Changing the flag hides the window; show it again where it was.
+  if (Shown) {
+    setGeometry(Bounds);
+    show();
+  }
+}
+
+void TEditForm::ScaleToolbar(int ScreenW, int ScreenH) {
+  // 1, 2
+  int BtnH = Round(ScreenH * double(kDesignBtnH) / 768);
+  int BtnW = Round(ScreenW * double(kDesignBtnW) / 1024);
+  BtnH = std::max(BtnH, Round(1.85 * kGlyphSize));
+  BtnW = std::max(BtnW, Round(1.85 * kGlyphSize));
+  FBtnW = BtnW;
+  FBtnH = BtnH;
+  // 3
+  ButtonsPanel->setFixedHeight(BtnH + 6);
+  // 4
+  int X = kDesignLeft;
+  const int Icon = std::max(kGlyphSize, Round(std::min(BtnW, BtnH) * 0.62));
+  for (QToolButton* B : {LoadListBtn, SaveListBtn, BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimestampModeBtn,
+                         TimeStampBtn, DeleteBtn, ServerBtn, LyricsBtn}) {
+    B->setGeometry(X, 3, BtnW, BtnH);
+    B->setIconSize(QSize(Icon, Icon));
+    X += BtnW + Round(BtnW * 4.0 / 30);
+  }
+  // 5
+  LayoutToolbarPanels(ServerBtn->x() - DesignLeft(10));
+  UpdateSizeLimits();
+}
+
+void TEditForm::LayoutToolbarPanels(int D) {
+  // The displays stand right of the last button in the design; moved with
+  // the buttons, they never overlap it.
+  const int Gap = 12;
+  const int DesignTime = DesignLeft(11) + kDesignBtnW + Gap;
+  D = std::max(D, LyricsBtn->x() + LyricsBtn->width() + Gap - DesignTime);
+  int X = DesignTime + D;
+  const int H = ButtonsPanel->height();
+  auto Place = [&](QWidget* W, int Space) {
+    W->move(X, (H - W->height()) / 2);
+    X += W->width() + Space;
+  };
+  Place(TimePanel, 6);
+  Place(LenPanel, 16);
+  Place(LyricsSizeLabel, 6);
+  Place(LyricsSizePanel, 0);
+}
+
+void TEditForm::PlaceWindow(int ScreenW, int ScreenH) {
+  if (Settings.Screen_xs > 0) {
+    move(Settings.Screen_x, Settings.Screen_y);
+    resize(Settings.Screen_xs, Settings.Screen_ys);
+  } else {
+    move(ScreenW / 8, ScreenH / 8);
+    resize((ScreenW / 8) * 7, (ScreenH / 8) * 6);
+  }
+}

@@ -1,0 +1,5 @@
+#include "editor/timetext.h"
+
+#include "support/strutil.h"
+
+std::string TimeText(std::int32_t Seconds) { return ZeroPad(Seconds / 60, 2) + ":" + ZeroPad(Seconds % 60, 2); }

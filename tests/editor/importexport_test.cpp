@@ -1,0 +1,154 @@
+// Text and LRC import and export through the Lyrics menu.
+#include "editortest.h"
+
+#include "controls/edit.h"
+#include "controls/memo.h"
+
+#include <QAction>
+#include <QLabel>
+
+namespace {
+
+using edtest::EditorTest;
+
+class ImportExportTest : public EditorTest {
+ protected:
+  QString Track;
+  void SetUp() override {
+    EditorTest::SetUp();
+    Track = Path("song.mp3");
+    edtest::MakeTrack(Track);
+    Start({Track});
+  }
+  void TearDown() override {
+    if (Form) Form->Modified = false;
+    EditorTest::TearDown();
+  }
+};
+
+TEST_F(ImportExportTest, TextImportTakesAnyLineEndAndEncoding) {
+  struct {
+    const char* Name;
+    std::string Bytes;
+  } const Rows[] = {
+      {"CR LF", "one\r\ntwo\r\n\r\nd\xC3\xA9j\xC3\xA0\r\n"},
+      {"LF only", "one\ntwo\n\nd\xC3\xA9j\xC3\xA0\n"},
+      {"CR only, no last break", "one\rtwo\r\rd\xC3\xA9j\xC3\xA0"},
+      {"UTF-8 with byte-order mark", "\xEF\xBB\xBFone\ntwo\n\nd\xC3\xA9j\xC3\xA0\n"},
+      {"code page bytes", "one\ntwo\n\nd\xE9j\xE0\n"},
+  };
+  for (const auto& R : Rows) {
+    const QString Name = Path("in.txt");
+    edtest::WriteAll(Name, R.Bytes);
+    Fake.OpenNames = {Name};
+    Form->Import1->trigger();
+    EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{"one", "two", "", QString::fromUtf8("d\xC3\xA9j\xC3\xA0")})) << R.Name;
+  }
+  EXPECT_EQ(Fake.FileDialogs.back().Spec.Title, "Import Lyrics");
+  EXPECT_EQ(Fake.FileDialogs.back().Spec.Filter, "Lyric Texts|*.txt|Any File|*.*");
+  EXPECT_EQ(Fake.FileDialogs.back().Spec.DefaultExt, "txt");
+  EXPECT_TRUE(Fake.FileDialogs.back().Spec.FileName.isEmpty());
+  EXPECT_TRUE(Form->Modified);
+  EXPECT_TRUE(Fake.Messages.empty());
+}
+
+TEST_F(ImportExportTest, FailedTextImportSaysSoAndKeepsTheLyrics) {
+  Form->Lyrics->SetText("kept");
+  Fake.OpenNames = {Path("missing.txt")};
+  Form->Import1->trigger();
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text, "Error loading lyrics from " + Path("missing.txt") + " !");
+  EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Information);
+  EXPECT_EQ(Form->Lyrics->Text(), "kept");
+  // A cancelled dialog changes nothing.
+  Fake.Messages.clear();
+  Form->Import1->trigger();
+  EXPECT_TRUE(Fake.Messages.empty());
+}
+
+TEST_F(ImportExportTest, LongImportLoadsButIsNotSaved) {
+  const QString Name = Path("long.txt");
+  std::string Text;
+  for (int I = 0; I < 2000; ++I) Text += std::string(60, 'w') + "\n";
+  edtest::WriteAll(Name, Text);
+  Fake.OpenNames = {Name};
+  Form->Import1->trigger();
+  EXPECT_EQ(Form->Lyrics->Length(), 2000 * 62 - 2);
+  const std::string Before = edtest::ReadAll(Track);
+  Form->Save1->trigger();
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text, "Lyrics is more then 99999 chars long ! Can't save !");
+  EXPECT_EQ(edtest::ReadAll(Track), Before);
+}
+
+TEST_F(ImportExportTest, TextExportProposesTheTracksNameAndWritesCrLf) {
+  Form->Lyrics->SetText(QString::fromUtf8("[00:01]one\n\xC3\xA9t\xC3\xA9"));
+  const QString Out = Path("song.txt");
+  Form->Modified = false;
+  Fake.SaveNames = {Out};
+  Form->Export1->trigger();
+  const auto& Spec = Fake.FileDialogs.back().Spec;
+  EXPECT_EQ(Spec.Title, "Export Lyrics");
+  EXPECT_EQ(Spec.FileName, Out);
+  EXPECT_EQ(Spec.DefaultExt, "txt");
+  EXPECT_TRUE(Spec.OverwritePrompt);
+  EXPECT_EQ(edtest::ReadAll(Out), "[00:01]one\r\n\xC3\xA9t\xC3\xA9\r\n");
+  EXPECT_FALSE(Form->Modified);
+  // Never over the track itself.
+  Fake.SaveNames = {Track};
+  const std::string Before = edtest::ReadAll(Track);
+  Form->Export1->trigger();
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text, "Error Saving lyrics to " + Track + " !");
+  EXPECT_EQ(edtest::ReadAll(Track), Before);
+}
+
+TEST_F(ImportExportTest, LrcRoundTripFillsArtistAndTitle) {
+  Form->Title->setText("Song");
+  Form->Artist->setText(QString::fromUtf8("S\xC3\xA4nger"));
+  Form->Lyrics->SetText("[00:05]Hello\r\nno stamp");
+  Form->ExtraInfo->SetText("About it");
+  const QString Lrc = Path("song.lrc");
+  Fake.SaveNames = {Lrc};
+  Form->ExportLRC->trigger();
+  EXPECT_EQ(Fake.FileDialogs.back().Spec.FileName, Lrc);
+  EXPECT_EQ(Fake.FileDialogs.back().Spec.Filter, "LRC Lyrics|*.lrc|Any File|*.*");
+  EXPECT_TRUE(Fake.Messages.empty());
+  EXPECT_EQ(edtest::ReadAll(Lrc),
+            "[ar:S\xC3\xA4nger]\r\n[ti:Song]\r\nAbout it\r\n[00:05]Hello\r\n[00:00]no stamp\r\n");
+
+  // Into a track whose tag has no title or artist: they come from the file.
+  const QString Other = Path("other.mp3");
+  edtest::MakeTrack(Other);
+  Form->Modified = false;
+  Form->LoadTrack(Other);
+  Fake.OpenNames = {Lrc};
+  Form->ImportLRC->trigger();
+  EXPECT_EQ(Fake.FileDialogs.back().Spec.FileName, Path("other.lrc"));
+  EXPECT_TRUE(Fake.Messages.empty());
+  EXPECT_EQ(Form->Title->text(), "Song");
+  EXPECT_EQ(Form->Artist->text(), QString::fromUtf8("S\xC3\xA4nger"));
+  EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{"[00:05]Hello", "[00:00]no stamp"}));
+  EXPECT_EQ(Form->ExtraInfo->Lines(), QStringList{"About it"});
+  EXPECT_TRUE(Form->Modified);
+}
+
+TEST_F(ImportExportTest, LrcImportOfAMissingFileDoesNothing) {
+  Form->Lyrics->SetText("kept");
+  Fake.OpenNames = {Path("typed-name.lrc")};
+  Form->ImportLRC->trigger();
+  EXPECT_TRUE(Fake.Messages.empty());
+  EXPECT_EQ(Form->Lyrics->Text(), "kept");
+}
+
+TEST_F(ImportExportTest, LrcExportRefusesWhatTheCodePageCannotHold) {
+  Form->Lyrics->SetText(QString::fromUtf8("\xE2\x99\xAA"));  // a note sign
+  const QString Lrc = Path("x.lrc");
+  Fake.SaveNames = {Lrc};
+  Form->ExportLRC->trigger();
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text, "Lyrics has characters that code page 1252 cannot store ! Can't export !");
+  EXPECT_FALSE(QFile::exists(Lrc));
+}
+
+}  // namespace
