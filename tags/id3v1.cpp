@@ -79,9 +79,11 @@ bool TMP3TagFile::OpenFile(bool ReadOnly) {
     errno = ENAMETOOLONG;
     return false;
   }
+  RecoverJournals(FFileName);
   int64_t Size = 0;
   FHandle = ::FileOpen(FFileName, ReadOnly, &Size);
   if (FHandle < 0) return false;
+  FReadOnly = ReadOnly;
   NewTail(Size);
   return true;
 }
@@ -101,9 +103,11 @@ bool TMP3TagFile::FreshTail() {
 
 void TMP3TagFile::CloseFile() {
   if (FHandle >= 0) {
-    ::FileClose(FHandle);
+    ::FileClose(FHandle);  // also lets go of the lock
     FHandle = -1;
   }
+  FLocked = false;
+  FReadOnly = false;
   FTail.reset();
 }
 

@@ -59,6 +59,11 @@ private:
 
 // A name derived from another one. With Ext (given in lower case), From's
 
+// Completes a cut-short save of the track Name before it is opened: once per
+// process the journals of the user's state folder, then the journal beside
+// Name (one failed lookup when there is none).
+void RecoverJournals(const std::string& Name);
+
 }  // namespace tagsimpl
 
 // ---- The bytes at the end of a file.

@@ -112,33 +112,9 @@ bool TMP3TagWriteFile::BuildVersion1(const TStrings& Lyrics, int64_t Start, std:
   return Size <= Window;
 }
 
-// Writes NewArea at Start in one call and cuts the file after it. When that
-// fails, the old area goes back and the result is false.
-bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea,
-                                      const std::string& OldArea) {
-  int64_t NewEnd = 0, OldEnd = 0;
-  if (__builtin_add_overflow(Start, static_cast<int64_t>(NewArea.size()), &NewEnd) ||
-      __builtin_add_overflow(Start, static_cast<int64_t>(OldArea.size()), &OldEnd))
-    return false;
-  bool Ok = FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
-            FileTruncate(FHandle, NewEnd);
-  int64_t Size = NewEnd;
-  if (!Ok) {
-    bool Put = OldArea.empty() || FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start);
-    bool Restored = FileTruncate(FHandle, OldEnd) && Put;
-    Size = OldEnd;
-    if (!Restored && !FileGetSize(FHandle, Size)) Size = 0;
-  }
-  NewTail(Size);  // the held bytes are stale now
-  return Ok;
-}
-
 bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info,
                                     const TStrings& Images, uint8_t Version) {
-  TOpenScope Open(*this);
-  if (!Open.IsOpen()) return false;
-  // A file the caller held open may have changed since it was read.
-  if (!Open.Opened() && !FreshTail()) return false;
+  if (!BeginSave()) return false;
   FKeptFields.clear();
 
   FRereading = true;
@@ -146,41 +122,52 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
   FRereading = false;
 
   bool Result = false;
-  std::string OldArea, NewArea;
+  std::string NewArea;
   TTailImage& Image = *FTail;
-  // The old area is kept to be put back if the save fails. A read error in
-  // the re-read leaves the tag area unknown: nothing is written.
-  if (FTagStart >= 0 && !Image.Failed && Image.Ensure(FTagStart, Image.FileSize)) {
-    if (FTagStart < Image.FileSize) OldArea = Image.Bytes(FTagStart, Image.FileSize);
+  // A read error in the re-read leaves the tag area unknown: nothing is written.
+  if (FTagStart < 0 || Image.Failed || !Image.Ensure(FTagStart, Image.FileSize)) {
+    Fail(TSaveError::Read, errno ? errno : EIO);
+  } else {
     if (Version == 0) Version = FLyrics3Ver;
-    bool Built = Version == 1 ? BuildVersion1(Lyrics, FTagStart, NewArea)
-                              : BuildVersion2(Lyrics, Info, Images, NewArea);
-    if (Built) {  // else refused: nothing is written
+    const bool Built = Version == 1 ? BuildVersion1(Lyrics, FTagStart, NewArea)
+                                    : BuildVersion2(Lyrics, Info, Images, NewArea);
+    if (Built) {
       std::memcpy(FID3Block.data(), "TAG", 3);
       NewArea.append(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());
-      Result = ReplaceTagArea(FTagStart, NewArea, OldArea);
+      Result = ReplaceTagArea(FTagStart, NewArea);
+    } else {
+      Fail(TSaveError::TooLarge, 0);  // refused: nothing is written
     }
   }
   FKeptFields.clear();
+  const int Err = errno;
+  EndSave();
+  errno = Err;
   return Result;
 }
 
 bool TMP3TagWriteFile::WriteID3V1Tag() {
-  TOpenScope Open(*this);
-  if (!Open.IsOpen()) return false;
-  if (!Open.Opened() && !FreshTail()) return false;
+  if (!BeginSave()) return false;
   const int64_t Size = FTail->FileSize;
   int64_t Start = Size;
-  std::string OldArea;
+  bool Known = true;
   if (Size >= 128) {
     std::string_view Old = FTail->Read(Size - 128, 128);
-    if (Old.size() < 128) return false;  // read error: where the tag goes is unknown
-    if (Old.substr(0, 3) == "TAG") {
+    if (Old.size() < 128)
+      Known = false;  // read error: where the tag goes is unknown
+    else if (Old.substr(0, 3) == "TAG")
       Start = Size - 128;
-      OldArea.assign(Old);
-    }
   }
-  std::memcpy(FID3Block.data(), "TAG", 3);
-  std::string NewArea(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());
-  return ReplaceTagArea(Start, NewArea, OldArea);
+  bool Result = false;
+  if (!Known) {
+    Fail(TSaveError::Read, errno ? errno : EIO);
+  } else {
+    std::memcpy(FID3Block.data(), "TAG", 3);
+    const std::string NewArea(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());
+    Result = ReplaceTagArea(Start, NewArea);
+  }
+  const int Err = errno;
+  EndSave();
+  errno = Err;
+  return Result;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/posixfile.h"
+#include "platform/tailjournal.h"
 #include "tagfixture.h"
 
 namespace {
@@ -347,7 +348,7 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     L.Author = "Someone";
     ASSERT_TRUE(SaveAll(Path, L));
     SetWriteFaultHook({});
-    ASSERT_EQ(Calls, 2) << R.Name;  // one write, one truncate
+    ASSERT_EQ(Calls, 3) << R.Name;  // the journal, the tag area, the cut
 
     for (bool Partial : {false, true}) {
       for (int Fail = 0; Fail <= Calls; ++Fail) {  // 0: every call fails
@@ -530,12 +531,13 @@ TEST_F(WriteTest, TrackOver4GB) {
   ResetFileIoCounters();
   ASSERT_TRUE(SaveAll(P, L));
   TFileIoCounters C = FileIoCounters();
-  EXPECT_EQ(C.WriteCalls, 1u);
+  EXPECT_EQ(C.WriteCalls, 2u);  // the journal, then the tag area
   TLoaded Back = LoadAll(P);
   EXPECT_EQ(Back.Start, AudioSize);
   EXPECT_EQ(Back.Title, L.Title);
   EXPECT_EQ(Back.Lyrics, L.Lyrics);
-  EXPECT_EQ(C.BytesWritten, uint64_t(fs::file_size(P) - AudioSize));
+  const uint64_t Area = fs::file_size(P) - AudioSize;
+  EXPECT_EQ(C.BytesWritten, 2 * Area + kJournalHeaderSize + fs::canonical(P).string().size());
   // A second save writes at the same place.
   L.Lyrics = {"other"};
   ASSERT_TRUE(SaveAll(P, L));
