@@ -149,15 +149,14 @@ std::string TMP3TagFile::LongField(std::size_t Offset, const std::string& Ext) c
   return Short;
 }
 
+// A value shorter than the field is followed by zero bytes to the field's end,
+// so no bytes of an older value show behind it in other readers.
 void TMP3TagFile::StoreShort(std::size_t Offset, std::size_t Width, std::string_view Value) {
   Value = Value.substr(0, kIDStringCap);
   BeginTag();
-  if (Value.size() >= Width) {
-    std::memcpy(FID3Block.data() + Offset, Value.data(), Width);
-  } else {
-    std::memcpy(FID3Block.data() + Offset, Value.data(), Value.size());
-    FID3Block[Offset + Value.size()] = 0;
-  }
+  const std::size_t N = std::min(Value.size(), Width);
+  std::memcpy(FID3Block.data() + Offset, Value.data(), N);
+  std::memset(FID3Block.data() + Offset + N, 0, Width - N);
 }
 
 void TMP3TagFile::StoreLong(std::size_t Offset, std::string& Ext, std::string_view Value) {
@@ -177,7 +176,14 @@ void TMP3TagFile::SetID3Artist(std::string_view Value) { StoreLong(kArtistOfs, F
 std::string TMP3TagFile::ID3Album() const { return LongField(kAlbumOfs, FExtAlbum); }
 void TMP3TagFile::SetID3Album(std::string_view Value) { StoreLong(kAlbumOfs, FExtAlbum, Value); }
 std::string TMP3TagFile::ID3Comments() const { return FieldText(kCommentOfs, 30); }
-void TMP3TagFile::SetID3Comments(std::string_view Value) { StoreShort(kCommentOfs, 30, Value); }
+// An ID3v1.1 tag keeps a track number in the comment's last byte (byte 126,
+// with byte 125 zero): it stays when the new comment leaves room for it.
+void TMP3TagFile::SetID3Comments(std::string_view Value) {
+  const bool Track = FID3TagValid && FID3Block[125] == 0 && FID3Block[126] != 0;
+  const uint8_t Number = FID3Block[126];
+  StoreShort(kCommentOfs, 30, Value);
+  if (Track && Value.size() <= 28) FID3Block[126] = Number;
+}
 std::string TMP3TagFile::ID3Year() const { return FieldText(kYearOfs, 4); }
 void TMP3TagFile::SetID3Year(std::string_view Value) { StoreShort(kYearOfs, 4, Value); }
 

@@ -56,6 +56,15 @@ std::string ImageLineToItem(std::string_view Line) {
   return ShortStr(Item + '\t' + Rest, kShortCap);
 }
 
+// Three letters (any case), then five decimal digits.
+bool IsFieldHeader(std::string_view H) {
+  for (std::size_t I = 0; I < 3; ++I)
+    if (!((H[I] >= 'A' && H[I] <= 'Z') || (H[I] >= 'a' && H[I] <= 'z'))) return false;
+  for (std::size_t I = 3; I < 8; ++I)
+    if (!IsDigit(H[I])) return false;
+  return true;
+}
+
 }  // namespace
 
 // ---- Free functions.
@@ -161,20 +170,31 @@ bool TMP3TagFile::ReadVersion2(TTailImage& Image, TReadLists& Lists) {
     return false;
   }
 
+  // The tag is whole only when every field header is three letters and five
+  // digits and the fields end exactly at the size field. Otherwise what was
+  // read stays, but the tag area starts at the size field: bytes not proven to
+  // be a tag are kept in front by a save, never cut.
+  auto NotWhole = [&] {
+    FTagStart = SizePos;
+    FKeptFields.clear();  // they stay in front with the rest
+    return false;
+  };
   const int64_t Remaining = static_cast<int64_t>(TagSize) - 11;
   int64_t Consumed = 0;
   int64_t Pos = Start + 11;
   while (Consumed < Remaining) {
+    if (Remaining - Consumed < 8) return NotWhole();
     std::string_view H = Image.Read(Pos, 8);
-    if (H.size() < 8) return false;
+    if (H.size() < 8 || !IsFieldHeader(H)) return NotWhole();
     std::string Header(H);
     Pos += 8;
     Consumed += 8;
     int Index = FieldIndex(UpperStr(Header.substr(0, 3)));
     int32_t FieldSize = ValueOf(Header.substr(3, 5));
     if (FieldSize <= 0) continue;
+    if (FieldSize > Remaining - Consumed) return NotWhole();
     std::string_view D = Image.Read(Pos, FieldSize);
-    if (D.size() < static_cast<std::size_t>(FieldSize)) return false;
+    if (D.size() < static_cast<std::size_t>(FieldSize)) return NotWhole();
     Pos += FieldSize;
     Consumed += FieldSize;
 

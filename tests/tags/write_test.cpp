@@ -219,9 +219,16 @@ TEST_F(WriteTest, TagAreaTable) {
       {"version 1 with empty lyrics", V2({Field("LYR", "old")}) + Id3(), None, {}, {}, {}, 1,
        kZeroId3},
       {"ID3v1 tag only replaced", Id3("old"), Title10, {}, {}, {}, 2, Id3Title10},
-      {"field claiming 99999 bytes at the file's end: replaced from its start marker",
+      {"field claiming 99999 bytes at the file's end: replaced from the size field",
        "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + Digits(31, 6) + "LYRICS200" + Id3(), None,
-       {"new"}, {}, {}, 0, V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
+       {"new"}, {}, {}, 0,
+       "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) +
+           kZeroId3},
+      {"unknown fields of a tag that is not whole stay in front only",
+       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" + Digits(31, 6) + "LYRICS200" + Id3(), None,
+       {"new"}, {}, {}, 0,
+       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" +
+           V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
       {"size larger than the file: replaced from the size field", "LYRICSBEGIN999999LYRICS200" + Id3(),
        None, {"new"}, {}, {}, 0,
        "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
@@ -263,6 +270,21 @@ TEST_F(WriteTest, DamagedTagIsKeptInFrontAsAudio) {
             A + "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "x\r\n")}) + kZeroId3));
 }
 
+// A size field pointing at a start marker planted in the audio: the bytes
+// between are no fields, so the save keeps every byte in front of the size field.
+TEST_F(WriteTest, PlantedStartMarkerCostsNoAudio) {
+  std::string A = Audio(1000);
+  A.replace(100, 11, "LYRICSBEGIN");
+  A.replace(111, 8, "LYR00005");  // even a field header right after it
+  const std::string Tail = Digits(A.size() - 100, 6) + "LYRICS200" + Id3("old");
+  const std::string P = Make("t.mp3", A + Tail);
+  TMP3TagWriteFile T;
+  T.SetFileName(P);
+  T.SetID3Title("X");
+  ASSERT_TRUE(T.WriteLyrics3({}, {}, {}, 2));
+  EXPECT_TRUE(SameBytes(ReadBytes(P), A + Id3("X")));
+}
+
 TEST_F(WriteTest, LongTitleLosesToAnotherToolsChange) {
   const std::string T31 = std::string(30, 'a') + "b";
   std::string P = Make("t.mp3", Audio(100));
@@ -278,7 +300,7 @@ TEST_F(WriteTest, LongTitleLosesToAnotherToolsChange) {
 
 TEST_F(WriteTest, RefusesDataItCannotStore) {
   std::string Unknown;
-  for (int I = 0; I < 10; ++I) Unknown += Field("XY" + std::to_string(I), std::string(95000, 'k'));
+  for (int I = 0; I < 10; ++I) Unknown += Field(std::string("XY") + char('A' + I), std::string(95000, 'k'));
   const std::string BigOld = V2({Unknown}) + Id3();
   ASSERT_LE(BigOld.size(), 999999u + 15 + 128);
   struct Row {
