@@ -223,12 +223,12 @@ std::vector<ReadCase> ReadCases() {
       {"StartMarkerMissing", Audio + V2(Lyr, "LYRICSBEGUN") + Id3Plain,
        With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", -143}})},
       {"FieldClaimsMoreThanTheFile",
-       Audio + V2(Field("AUT", "Me") + "LYR99999ab") + Id3Plain,
-       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000}, {"author", "Me"}})},
+       Audio + V2(Field("AUT", "Me") + "LYR99999ab") + Id3Plain,  // not whole: starts at the size field
+       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1031}, {"author", "Me"}})},
       {"ZeroSizeAndNoNumberFields",
        Audio + V2("LYR00000" + Field("INF", "abc") + "AUT0000x" + Field("LYR", "ab")) + Id3Plain,
-       With(Id3PlainJson,
-            {{"lyrics3_version", 2}, {"tag_start", 1000}, {"info", {"abc"}}, {"lyrics", {"ab"}}})},
+       // A size that is no number ends the tag's proof: read so far, starts at the size field.
+       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1048}, {"info", {"abc"}}})},
       {"LineSplitting",
        Audio + V2(Field("LYR", "a\r\n\r\nb") + Field("INF", "  \t\r\nx\ny\rz")) + Id3Plain,
        With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000},
