@@ -208,7 +208,8 @@ public:
   // from the journal, and a failed write puts the old area back. The audio in
   // front of the tag area is never written.
   //
-  // False, with the file as it was and LastSaveError() telling why, when the
+  // False, with the file as it was and LastSaveError() telling why (but see
+  // Pending), when the
   // file cannot be opened, locked or read, when it is no longer the file
   // expected (SetExpectedIdentity), when the tag cannot be stored (a field over
   // 99999 bytes, a tag over 999999, a version 1 tag the reader would not find
@@ -226,6 +227,8 @@ public:
     TooLarge,  // the tag does not fit the Lyrics3 format
     Read,      // the old tag area cannot be read
     Write,     // a write, sync or cut failed, or the journal could not be written
+    Pending,   // a write failed and the old area could not be put back either: the
+               // track holds neither; its journal completes the save at the next open
   };
   // Why the last save failed; None after one that succeeded.
   TSaveError LastSaveError() const { return FSaveError; }

@@ -1,6 +1,7 @@
 // Saving safely: one writer at a time, a check that the track is still the one
 // that was read, and a journal that makes every save all or nothing.
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -252,6 +253,12 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
   int64_t NewEnd = 0;
   if (__builtin_add_overflow(Start, static_cast<int64_t>(NewArea.size()), &NewEnd))
     return Fail(TSaveError::TooLarge, EFBIG);
+  // Past the file-size limit (ulimit -f) the write would stop midway, and the
+  // old area, as far out, could not go back either: refused before any write.
+  rlimit Limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<uint64_t>(NewEnd) > static_cast<uint64_t>(Limit.rlim_cur))
+    return Fail(TSaveError::Write, EFBIG);
   // The old area, to put back, and the bytes in front, which tell the file to a replay.
   const int64_t GuardFrom = std::max<int64_t>(0, Start - kJournalMaxGuard);
   if (!Image.Ensure(GuardFrom, OldSize) || Image.Failed)
@@ -269,7 +276,7 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
   J.GuardCrc = JournalCrc(Image.Bytes(GuardFrom, Start));
   J.Area = NewArea;
 
-  bool Ok = false;
+  bool Ok = false, Pending = false;
   int Err = 0;
   int64_t Size = OldSize;
   {
@@ -293,13 +300,14 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
         } else {
           // Neither state on disk: the journal stays, and the next open completes the save.
           JournalRelease(H);
+          Pending = true;
           if (!FileGetSize(FHandle, Size)) Size = 0;
         }
       }
     }
   }
   NewTail(Size);  // the held bytes are stale now
-  if (!Ok) return Fail(TSaveError::Write, Err ? Err : EIO);
+  if (!Ok) return Fail(Pending ? TSaveError::Pending : TSaveError::Write, Err ? Err : EIO);
   FileIdentityOf(FHandle, FSavedIdentity);
   if (FHasExpected) FExpected = FSavedIdentity;
   return true;

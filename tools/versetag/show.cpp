@@ -2,7 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
-#include <iostream>
+#include <unistd.h>
 
 #include "support/codepage.h"
 #include "tools/versetag/common.h"
@@ -63,14 +63,16 @@ std::string Printable(std::string_view Utf8) {
   return R;
 }
 
-void ShowPlain(const Json& J) {
-  auto Field = [](const char* Label, const std::string& Value) {
-    std::cout << Label << Printable(Value) << '\n';
+void ShowPlain(const Json& J, std::string& Dest) {
+  auto Field = [&Dest](const char* Label, const std::string& Value) {
+    Dest += Label;
+    Dest += Printable(Value);
+    Dest += '\n';
   };
   auto Text = [&](const char* Label, const char* Key) { Field(Label, J[Key].get<std::string>()); };
   auto List = [&](const char* Label, const char* Key, const char* Noun) {
     const auto& Lines = J[Key];
-    std::cout << Label << Lines.size() << ' ' << Noun << (Lines.size() == 1 ? "\n" : "s\n");
+    Dest += Label + std::to_string(Lines.size()) + ' ' + Noun + (Lines.size() == 1 ? "\n" : "s\n");
     for (const auto& L : Lines) Field("  ", L.get<std::string>());
   };
   Text("File:         ", "file");
@@ -95,14 +97,24 @@ void ShowPlain(const Json& J) {
   List("Images:       ", "images", "item");
 }
 
-// Output that cannot be written (a full disk, a closed pipe) ends the run.
-void CheckOutput(const std::string& File, bool Flush) {
-  errno = 0;
-  if (Flush) std::cout.flush();
-  if (!std::cout)
-    throw Failure{"cannot write the tags of " + Quoted(File) + " to standard output: " +
-                  SysError(errno ? errno : EIO)};
-}
+// Standard output, written in large blocks with the system's own errors: a
+// write that fails (a full disk, a closed pipe or output) ends the run.
+class TOutput {
+public:
+  std::string Text;
+  void Flush(const std::string& File) {
+    std::size_t Done = 0;
+    while (Done < Text.size()) {
+      const ssize_t N = ::write(1, Text.data() + Done, Text.size() - Done);
+      if (N < 0 && errno == EINTR) continue;
+      if (N <= 0)
+        throw Failure{"cannot write the tags of " + Quoted(File) + " to standard output: " +
+                      SysError(N < 0 ? errno : EIO)};
+      Done += static_cast<std::size_t>(N);
+    }
+    Text.clear();
+  }
+};
 
 }  // namespace
 
@@ -118,12 +130,13 @@ std::string Out(std::string_view Field, std::string_view Ansi) {
 int ShowTracks(const std::vector<std::string>& Files, bool Many, bool AsJson) {
   int Failed = 0;
   bool First = true;
+  TOutput Output;
   Track T;  // one record for all: naming a file resets it
-  for (std::size_t I = 0; I < Files.size(); ++I) {
-    const std::string& File = Files[I];
+  for (const auto& File : Files) {
     try {
       T.Load(File, false);
     } catch (const Failure& F) {
+      Output.Flush(File);  // what came before it, first
       Error(F.Message);
       ++Failed;
       continue;
@@ -131,15 +144,16 @@ int ShowTracks(const std::vector<std::string>& Files, bool Many, bool AsJson) {
     const auto J = Report(File, T);
     if (AsJson) {
       // Several tracks: one object per line (JSON Lines).
-      std::cout << J.dump(Many ? -1 : 2, ' ', false, Json::error_handler_t::replace) << '\n';
+      Output.Text += J.dump(Many ? -1 : 2, ' ', false, Json::error_handler_t::replace);
+      Output.Text += '\n';
     } else {
-      if (Many) std::cout << (First ? "" : "\n") << "==> " << Printable(File) << " <==\n";
-      ShowPlain(J);
+      if (Many) Output.Text += (First ? "==> " : "\n==> ") + Printable(File) + " <==\n";
+      ShowPlain(J, Output.Text);
     }
     First = false;
-    CheckOutput(File, I + 1 == Files.size());
+    if (Output.Text.size() >= 65536) Output.Flush(File);
   }
-  if (!Files.empty()) CheckOutput(Files.back(), true);
+  if (!Files.empty()) Output.Flush(Files.back());
   return Failed;
 }
 

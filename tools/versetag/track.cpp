@@ -129,6 +129,8 @@ void Track::Save(uint8_t Version, bool Sync) {
       throw Failure{Head + "cannot read its tag area: " + SysError(Code) + "; nothing written"};
     case E::Write:
       throw Failure{Head + SysError(Code) + "; the old tag is kept"};
+    case E::Pending:
+      throw Failure{Head + SysError(Code) + "; the save is completed when the track is next opened"};
     case E::TooLarge: {
       std::string Why = "the tag would be larger than a Lyrics3 tag holds (" +
                         std::to_string(kMaxFieldData) + " bytes a field, " +
