@@ -109,6 +109,8 @@ protected:
     Result R;
     const pid_t Pid = ::fork();
     if (Pid == 0) {
+      const int Err = ::open(ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(Err, 2);
       if (O.CloseOut) {
         ::close(1);
       } else if (O.OutToClosedPipe) {
@@ -117,8 +119,6 @@ protected:
         const int Fd = ::open(OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(Fd, 1);
       }
-      const int Err = ::open(ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(Err, 2);
       for (const auto& E : O.Env) ::putenv(const_cast<char*>(E.c_str()));
       if (O.FileSizeLimit >= 0) {
         const rlimit L{static_cast<rlim_t>(O.FileSizeLimit), static_cast<rlim_t>(O.FileSizeLimit)};

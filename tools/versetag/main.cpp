@@ -286,6 +286,9 @@ int main(int argc, char** argv) {
   Set->add_flag("--no-sync", S.NoSync,
                 "Do not wait for the disk (batch work): a killed program still loses nothing, "
                 "a power cut may");
+  double LockWait = TMP3TagFile::LockTimeout() / 1000.0;
+  Set->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving a track (default 2)")
+      ->check(CLI::Range(0.0, 600.0));
 
   auto* Export = App.add_subcommand("export-lrc", "Write the lyrics to an LRC file (UTF-8)");
   Export->add_option("FILE", File, "MP3 track")->required();
@@ -299,6 +302,8 @@ int main(int argc, char** argv) {
   Import->add_option("FILE", File, "MP3 track")->required();
   Import->add_option("LRC", LRC, "LRC file")->required();
   Import->add_flag("--no-sync", ImportNoSync, "Do not wait for the disk (see set)");
+  Import->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
+      ->check(CLI::Range(0.0, 600.0));
 
   try {
     App.parse(argc, argv);
@@ -306,6 +311,7 @@ int main(int argc, char** argv) {
     return App.exit(E) == 0 ? 0 : 2;
   }
   if (CodePage != 0) SetAnsiCodePage(CodePage);
+  TMP3TagFile::SetLockTimeout(static_cast<int>(LockWait * 1000));
 
   const std::string& Named = Set->parsed() ? (S.Files.empty() ? File : S.Files.front())
                              : Show->parsed() ? (Files.empty() ? File : Files.front())
