@@ -31,7 +31,8 @@ protected:
     fs::create_directories(Dir / "music" / "empty");
     A = Track(Audio + Id3("A"), "music/a.mp3");
     B = Track(Audio + Id3("B"), "music/sub/B.MP3");
-    C = Track(Audio + V2(Field("LYR", "c")) + Id3("C"), "music/sub/deeper/c.Mp3");
+    C = Track(Audio + V2(Field("LYR", "c") + Field("INF", "\"quoted\" \\ tab\there, caf\xE9")) + Id3("C"),
+              "music/sub/deeper/c.Mp3");
     Track("not a track", "music/notes.txt");
     Track("", "music/sub/mp3");
     Pipe = (Dir / "music" / "sub" / "pipe.mp3").string();
@@ -55,7 +56,12 @@ TEST_F(FolderTest, ShowWalksFoldersAndNamesTheTracksThatFail) {
     ASSERT_FALSE(J.is_discarded()) << Out[I];
     EXPECT_EQ(J["file"], Want[I]);
     EXPECT_EQ(J["title"], Titles[I]);
+    // The same object as for the track alone, in the JSON library's own compact form.
+    EXPECT_EQ(J, Show(Want[I]));
+    EXPECT_EQ(nlohmann::ordered_json::parse(Out[I]).dump(), Out[I]);
   }
+  // A last line keeps its tab; quotes, backslashes and accents come out escaped and whole.
+  EXPECT_EQ(json::parse(Out[2])["info"], json({"\"quoted\" \\ tab\there, caf\u00e9"}));
   const auto Err = Lines(R.Err);
   ASSERT_EQ(Err.size(), 2u) << R.Err;
   EXPECT_NE(Err[0].find("'" + Broken + "'"), std::string::npos) << R.Err;

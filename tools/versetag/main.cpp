@@ -310,7 +310,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& E) {
     return App.exit(E) == 0 ? 0 : 2;
   }
-  if (CodePage != 0) SetAnsiCodePage(CodePage);
+  // The locale's code page is looked up once, not for every field of every track.
+  SetAnsiCodePage(CodePage != 0 ? CodePage : AnsiCodePage());
   TMP3TagFile::SetLockTimeout(static_cast<int>(LockWait * 1000));
 
   const std::string& Named = Set->parsed() ? (S.Files.empty() ? File : S.Files.front())
