@@ -20,6 +20,9 @@ bool FileLockExclusive(int Fd, int TimeoutMs) {
   for (;;) {
     if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno == EINTR) continue;
+    // A file system without locks (some network and FUSE ones): saves go on
+    // unlocked, still journaled and checked.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
     if (errno != EWOULDBLOCK) return false;
     const auto Now = Clock::now();
     if (Now >= Deadline) {

@@ -8,7 +8,8 @@
 
 // Takes the exclusive lock of an open file, waiting up to TimeoutMs for
 // another holder to let go. False with errno EWOULDBLOCK when the wait ran
-// out, or another errno when the file cannot be locked.
+// out, or another errno when the file cannot be locked. On a file system that
+// has no locks it succeeds without one.
 bool FileLockExclusive(int Fd, int TimeoutMs);
 void FileUnlock(int Fd);
 

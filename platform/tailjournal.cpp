@@ -265,8 +265,11 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
   }
   // Someone else's journal could write anything into the file: only the
   // user's own, or one by the file's owner, is replayed.
-  if (JSt.st_uid != ::geteuid() && JSt.st_uid != TSt.st_uid)
-    return Drop(TReplay::Foreign, "written by another user");
+  // It stays for its writer, whose next open replays it.
+  if (JSt.st_uid != ::geteuid() && JSt.st_uid != TSt.st_uid) {
+    Why = "written by another user, whose next open completes it";
+    return TReplay::Failed;
+  }
   // The device number may change between boots; the inode, the size and the
   // guard bytes tell the file.
   if (static_cast<uint64_t>(TSt.st_ino) != Jn.Inode) return Drop(TReplay::Foreign, "another file");

@@ -82,8 +82,9 @@ enum class TReplay {
 // Replays the journal at JournalPath onto the open file Fd (open for writing
 // and locked by the caller), when it is whole and belongs to the file as it is:
 // the same file (inode), a size that the interrupted save could have left, the
-// guard bytes in front unchanged, and a journal owned by the user or by the
-// file's owner, and not held by a running save. Why gets the reason of any outcome but Replayed.
+// guard bytes in front unchanged, and not held by a running save. A journal of
+// another user (neither the file's owner nor this one) is never replayed: it
+// stays for its writer (Failed). Why gets the reason of any outcome but Replayed.
 TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::string& Why);
 
 // Where reports of journals found go (replayed, ignored or kept): by default one

@@ -3,7 +3,7 @@
 // (its audio byte for byte), and no journal may be left.
 //
 // Modes (all by default):
-//   steps    in-process: SIGKILL, SIGTERM, ENOSPC and EIO at every write, sync,
+//   steps    in-process: SIGKILL, SIGTERM, SIGINT, SIGHUP, ENOSPC and EIO at every write, sync,
 //            cut, create and remove of a save, and file-size limits
 //   timed    versetag set killed (SIGKILL, SIGTERM, SIGINT) after a random 0-4 ms
 //   strace   versetag set killed by strace at every call of the syscalls a save makes
@@ -233,7 +233,7 @@ public:
       SaveInProcess(Ref, T, Sync);
       SetFileFaultHook({});
       for (int N = 1; N <= Calls; ++N) {
-        for (const char* How : {"SIGKILL", "SIGTERM", "ENOSPC", "EIO"}) {
+        for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
           const std::string H = How;
           WriteBytes(Track, Before);
           const pid_t Pid = ::fork();
@@ -244,6 +244,8 @@ public:
               if (Call != N) return 0;
               if (H == "SIGKILL") ::raise(SIGKILL);
               if (H == "SIGTERM") ::raise(SIGTERM);
+              if (H == "SIGINT") ::raise(SIGINT);
+              if (H == "SIGHUP") ::raise(SIGHUP);
               return H == "ENOSPC" ? ENOSPC : H == "EIO" ? EIO : 0;
             });
             SetWriteFaultPartial(true);
