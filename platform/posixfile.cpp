@@ -13,6 +13,8 @@ TFileIoCounters GCounters;
 std::function<bool(int)> GWriteFaultHook;
 int GWriteCallIndex = 0;
 bool GWriteFaultPartial = false;
+std::function<int(TFileOp, int)> GFileFaultHook;
+int GFileCallIndex = 0;
 std::function<bool(int)> GReadFaultHook;
 int GReadCallIndex = 0;
 
@@ -24,7 +26,16 @@ bool HookAllows(const std::function<bool(int)>& Hook, int& CallIndex) {
   return false;
 }
 
-bool WriteAllowed() { return HookAllows(GWriteFaultHook, GWriteCallIndex); }  // writes and cuts
+// Asks both hooks about a changing call; a refused call fails with errno set.
+bool OpAllowed(TFileOp Op) {
+  if ((Op == TFileOp::Write || Op == TFileOp::Truncate) && !HookAllows(GWriteFaultHook, GWriteCallIndex))
+    return false;
+  if (!GFileFaultHook) return true;
+  const int Err = GFileFaultHook(Op, ++GFileCallIndex);
+  if (Err == 0) return true;
+  errno = Err;
+  return false;
+}
 bool ReadAllowed() { return HookAllows(GReadFaultHook, GReadCallIndex); }
 
 // Largest single transfer; keeps every count within ssize_t.
@@ -128,8 +139,10 @@ bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset) 
   }
   std::size_t Stop = Count;  // a failing write stops here, then fails
   bool Fails = false;
-  if (!WriteAllowed()) {
+  int Err = 0;
+  if (!OpAllowed(TFileOp::Write)) {
     if (!GWriteFaultPartial) return false;
+    Err = errno;
     Fails = true;
     Stop = Count / 2;
   }
@@ -150,7 +163,7 @@ bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset) 
     GCounters.BytesWritten += static_cast<uint64_t>(N);
     Done += static_cast<std::size_t>(N);
   }
-  if (Fails) errno = EIO;
+  if (Fails) errno = Err;
   return !Fails;
 }
 
@@ -159,12 +172,79 @@ bool FileTruncate(int Fd, int64_t Size) {
     errno = EINVAL;
     return false;
   }
-  if (!WriteAllowed()) return false;
+  if (!OpAllowed(TFileOp::Truncate)) return false;
   int R;
   do {
     R = ::ftruncate(Fd, static_cast<off_t>(Size));
   } while (R != 0 && errno == EINTR);
   return R == 0;
+}
+
+bool FileSync(int Fd) {
+  if (!OpAllowed(TFileOp::Sync)) return false;
+  int R;
+  do {
+    R = ::fsync(Fd);
+  } while (R != 0 && errno == EINTR);
+  return R == 0;
+}
+
+bool FolderSync(const std::string& Folder) {
+  if (!OpAllowed(TFileOp::Sync)) return false;
+  const int Fd = ::open(Folder.empty() ? "." : Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (Fd < 0) return false;
+  int R;
+  do {
+    R = ::fsync(Fd);
+  } while (R != 0 && errno == EINTR);
+  const int Err = errno;
+  ::close(Fd);
+  errno = Err;
+  return R == 0;
+}
+
+int FileCreateNew(const std::string& Name, unsigned Mode) {
+  if (Name.empty() || Name.find('\0') != std::string::npos) {
+    errno = Name.empty() ? ENOENT : EINVAL;
+    return -1;
+  }
+  if (!OpAllowed(TFileOp::Create)) return -1;
+  int Fd;
+  do {
+    Fd = ::open(Name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, Mode);
+  } while (Fd < 0 && errno == EINTR);
+  return Fd;
+}
+
+bool FileRemove(const std::string& Name) {
+  if (!OpAllowed(TFileOp::Remove)) return false;
+  return ::unlink(Name.c_str()) == 0;
+}
+
+namespace {
+
+void IdentityFrom(const struct stat& St, TFileIdentity& Id) {
+  Id.Device = static_cast<uint64_t>(St.st_dev);
+  Id.Inode = static_cast<uint64_t>(St.st_ino);
+  Id.Size = static_cast<int64_t>(St.st_size);
+  Id.MTimeNs = static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
+bool FileIdentity(const std::string& Name, TFileIdentity& Id) {
+  struct stat St;
+  if (Name.empty() || Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &St) != 0)
+    return false;
+  IdentityFrom(St, Id);
+  return true;
+}
+
+bool FileIdentityOf(int Fd, TFileIdentity& Id) {
+  struct stat St;
+  if (::fstat(Fd, &St) != 0) return false;
+  IdentityFrom(St, Id);
+  return true;
 }
 
 TFileIoCounters FileIoCounters() { return GCounters; }
@@ -178,6 +258,12 @@ void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook) {
 }
 
 void SetWriteFaultPartial(bool Partial) { GWriteFaultPartial = Partial; }
+
+void SetFileFaultHook(std::function<int(TFileOp Op, int CallIndex)> Hook) {
+  GFileFaultHook = std::move(Hook);
+  GFileCallIndex = 0;
+  if (!GFileFaultHook) GWriteFaultPartial = false;
+}
 
 void SetReadFaultHook(std::function<bool(int CallIndex)> Hook) {
   GReadFaultHook = std::move(Hook);

@@ -44,6 +44,34 @@ bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset);
 // Cuts (or extends) the file to Size bytes.
 bool FileTruncate(int Fd, int64_t Size);
 
+// Makes the file's data and size durable (fsync).
+bool FileSync(int Fd);
+
+// Makes the folder's entries (files created, removed) durable.
+bool FolderSync(const std::string& Folder);
+
+// Creates a new regular file for reading and writing: fails (EEXIST) when the
+// name exists, symbolic links included. Mode as for open(2), less the umask.
+int FileCreateNew(const std::string& Name, unsigned Mode = 0666);
+
+// Removes a file (not a folder).
+bool FileRemove(const std::string& Name);
+
+// What tells one state of a file from another: the file itself (device and
+// inode), its size and its modification time to the nanosecond.
+struct TFileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  int64_t Size = -1;
+  int64_t MTimeNs = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+// The identity of the file Name leads to; false when it is missing.
+bool FileIdentity(const std::string& Name, TFileIdentity& Id);
+// The identity of an open file.
+bool FileIdentityOf(int Fd, TFileIdentity& Id);
+
 // ---- Test hooks.
 
 // Counts of read and write system calls and their bytes, since the last reset.
@@ -59,6 +87,16 @@ void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook);  // empty funct
 // With Partial, a write the hook fails first writes the first half of its
 // bytes, as a disk that fills up midway would. Cleared with the hook.
 void SetWriteFaultPartial(bool Partial);
+
+// The changing calls a fault hook can fail: every one of a save is among them.
+enum class TFileOp { Write, Truncate, Sync, Create, Remove };
+
+// Asked before each changing call (write, truncate, sync, create, remove),
+// numbered from 1 since the hook was set. It returns 0 to let the call run, or
+// the error number the call then fails with (a test may also end the process
+// here). A write it fails writes the first half of its bytes first when
+// SetWriteFaultPartial is on. Independent of SetWriteFaultHook.
+void SetFileFaultHook(std::function<int(TFileOp Op, int CallIndex)> Hook);  // empty clears it
 
 // Asked before each FileReadAt call, numbered from 1 since the hook was set;
 // false makes that call fail with EIO.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posixfile.h"
+
 // A list of lines (lyrics, information, image items).
 using TStrings = std::vector<std::string>;
 
@@ -108,9 +110,29 @@ public:
   // Opens FileName for reading and writing (ReadOnly: reading only). Reads
   // until CloseFile see one snapshot of the file's end (its size when opened);
   // a save takes a fresh one, so it works on the file as it is now.
+  //
+  // Before opening, a save of this track that was cut short (a killed program,
+  // a power cut) is completed from its journal, so reads never see half a save.
   bool OpenFile(bool ReadOnly);
   void CloseFile();
   bool IsOpen() const { return FHandle >= 0; }
+
+  // Takes the exclusive lock of the open track, held until CloseFile; a save
+  // takes it by itself for its duration, a caller takes it earlier to hold it
+  // from its read through its save. Another holder is waited for up to
+  // LockTimeout(). When the name now leads to another file than the one held
+  // open (replaced meanwhile), that file is opened and locked instead. False
+  // with errno set: EWOULDBLOCK when another program held the lock throughout.
+  bool LockFile();
+  bool IsLocked() const { return FLocked; }
+  static void SetLockTimeout(int Ms);  // 2000 ms unless set
+  static int LockTimeout();
+
+  // Completes every cut-short save whose journal had to be kept in the user's
+  // state folder (tracks in folders that cannot take a journal). The first
+  // open of each process does it; journals beside tracks are found by the
+  // open of the track itself.
+  static void RecoverInterruptedSaves();
 
   bool ReadID3Tag();
   // Absent (null) lists are neither cleared nor filled.
@@ -143,10 +165,13 @@ protected:
   std::unique_ptr<TTailImage> FTail;  // set while a file is open
   void NewTail(int64_t FileSize);
   bool FreshTail();  // a new snapshot of the open file; false when its size is unknown
+  void CompletePendingSaves();  // under the lock, with the file open for writing
 
   std::string FFileName;
   bool FNameCut = false;  // FFileName was cut to 255 characters
   int FHandle = -1;
+  bool FReadOnly = false;  // the open file is for reading only
+  bool FLocked = false;    // this record holds the open file's lock
   std::array<uint8_t, 128> FID3Block{};
   bool FID3TagValid = false;
   uint8_t FLyrics3Ver = 0;
@@ -174,21 +199,67 @@ private:
 
 class TMP3TagWriteFile : public TMP3TagFile {
 public:
-  // Replaces the tag area (Lyrics3 and ID3v1 tags) in one write at its start,
-  // then cuts the file after it. Version: 0 keeps the file's version, 1 writes
-  // a version 1 tag, else 2.00. False, with the file as it was, when the file
-  // cannot be opened or read, when the tag cannot be stored (a field over
+  // Replaces the tag area (Lyrics3 and ID3v1 tags) and cuts the file after it.
+  // Version: 0 keeps the file's version, 1 writes a version 1 tag, else 2.00.
+  //
+  // A save is all or nothing: it takes the track's lock, writes the new area
+  // with where it goes to a journal first, then the track, then removes the
+  // journal; cut short anywhere (a kill, a power cut) the next open completes it
+  // from the journal, and a failed write puts the old area back. The audio in
+  // front of the tag area is never written.
+  //
+  // False, with the file as it was and LastSaveError() telling why (but see
+  // Pending), when the
+  // file cannot be opened, locked or read, when it is no longer the file
+  // expected (SetExpectedIdentity), when the tag cannot be stored (a field over
   // 99999 bytes, a tag over 999999, a version 1 tag the reader would not find
-  // again), or when a write or the cut fails (the old area is put back).
+  // again), or when a write fails.
   bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                     uint8_t Version);
-  // Replaces the ID3v1 tag, or appends one; false, with the file as it was,
-  // when it cannot be opened or read, or a write or the cut fails.
+  // Replaces the ID3v1 tag, or appends one, in the same safe way.
   bool WriteID3V1Tag();
+
+  enum class TSaveError {
+    None,
+    Open,      // the file cannot be opened for writing (also: opened read-only)
+    Locked,    // another program held the track's lock throughout the wait
+    Changed,   // the track is not the one expected any more
+    TooLarge,  // the tag does not fit the Lyrics3 format
+    Read,      // the old tag area cannot be read
+    Write,     // a write, sync or cut failed, or the journal could not be written
+    Pending,   // a write failed and the old area could not be put back either: the
+               // track holds neither; its journal completes the save at the next open
+  };
+  // Why the last save failed; None after one that succeeded.
+  TSaveError LastSaveError() const { return FSaveError; }
+  int LastSaveErrno() const { return FSaveErrno; }  // the system's error, 0 when none
+  // With an identity, a save checks under the lock that the track still has it
+  // (same file, size and modification time) and fails with Changed otherwise;
+  // a successful save moves it on to the saved identity. Null: no check.
+  // Naming another file does not clear it.
+  void SetExpectedIdentity(const TFileIdentity* Id);
+  // The track's identity right after the last successful save, taken under the lock.
+  const TFileIdentity& SavedIdentity() const { return FSavedIdentity; }
+  // Saves make the journal and the track durable before they return (fsync);
+  // without, a save still survives a killed program but not a power cut.
+  void SetSyncWrites(bool Sync) { FSync = Sync; }
+  bool SyncWrites() const { return FSync; }
 
 private:
   bool BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                      std::string& Out);
   bool BuildVersion1(const TStrings& Lyrics, int64_t Start, std::string& Out);
-  bool ReplaceTagArea(int64_t Start, const std::string& NewArea, const std::string& OldArea);
+  bool BeginSave();
+  void EndSave();
+  bool Fail(TSaveError Error, int Errno);
+  bool ReplaceTagArea(int64_t Start, const std::string& NewArea);
+
+  TSaveError FSaveError = TSaveError::None;
+  int FSaveErrno = 0;
+  bool FHasExpected = false;
+  TFileIdentity FExpected;
+  TFileIdentity FSavedIdentity;
+  bool FSync = true;
+  bool FSaveOpened = false;  // BeginSave opened the file
+  bool FSaveLocked = false;  // BeginSave took the lock
 };

@@ -3,9 +3,14 @@
 // side by side with the floor (open, three bare pread() calls at the file's end,
 // close) and, when built with TagLib, TagLib reading only the ID3v1 tag.
 //
-// Usage: bench_batch [--files N] [--runs R] [--size BYTES]
+// Usage: bench_batch [--files N] [--runs R] [--size BYTES] [--versetag PATH] [--peers]
 // The page cache is warmed by one untimed pass of every method; each figure is
-// the median of R timed passes over all files.
+// the median of R timed passes over all files. Saves are journaled without
+// syncing (as versetag --no-sync); bench_tags times synced saves.
+//
+// With --versetag: `versetag show --json` over the whole folder in one process,
+// beside one process per file (on the first 200 files), per track. With
+// --peers also exiftool and mutagen over the folder, each in one process.
 
 #include <algorithm>
 #include <chrono>
@@ -89,6 +94,7 @@ uint64_t ReadVersemark(const std::string& Path) {
 }
 
 uint64_t SaveVersemark(const std::string& Path) {
+  GRec.SetSyncWrites(false);
   GRec.SetFileName(Path);
   SetProperties(GRec, GTag);
   return GRec.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2) ? 1 : 0;
@@ -154,18 +160,66 @@ std::string ReadWhole(const std::string& Path) {
   return S;
 }
 
+// Wall time of a shell command, in microseconds; its output goes nowhere.
+double TimeCommand(const std::string& Command) {
+  auto T0 = Clock::now();
+  const int Rc = std::system((Command + " >/dev/null 2>&1").c_str());
+  auto T1 = Clock::now();
+  if (Rc != 0) return -1;
+  return std::chrono::duration<double, std::micro>(T1 - T0).count();
+}
+
+// Programs over the folder: versetag in one process and in one per file, and
+// peers that read the same tracks.
+void ProgramRows(const std::string& Versetag, bool Peers, double InProcess) {
+  const double N = double(GFiles.size());
+  std::printf("\n%-44s %12s %12s\n", "program", "us/track", "x in-proc");
+  auto Row = [&](const char* Name, double Micros, double PerTrack) {
+    if (Micros < 0)
+      std::printf("%-44s %12s\n", Name, "failed");
+    else
+      std::printf("%-44s %12.1f %12.1f\n", Name, Micros / PerTrack, Micros / PerTrack / InProcess);
+  };
+  std::vector<double> One;
+  for (int R = 0; R < 5; ++R) One.push_back(TimeCommand("'" + Versetag + "' show --json '" + GDir + "'"));
+  std::sort(One.begin(), One.end());
+  Row("versetag show --json FOLDER (one process)", One[One.size() / 2], N);
+  const std::size_t Each = std::min<std::size_t>(GFiles.size(), 200);
+  std::string Loop = "for f in";
+  for (std::size_t I = 0; I < Each; ++I) Loop += " '" + GFiles[I] + "'";
+  Loop += "; do '" + Versetag + "' show --json \"$f\" || exit 1; done";
+  Row("versetag show --json FILE (a process each)", TimeCommand(Loop),
+      double(Each));
+  if (!Peers) return;
+  if (std::system("command -v exiftool >/dev/null 2>&1") == 0)
+    Row("exiftool -j FOLDER (one process)", TimeCommand("exiftool -j -fast '" + GDir + "'"), N);
+  if (std::system("/usr/bin/python3 -c 'import mutagen' >/dev/null 2>&1") == 0)
+    Row("mutagen, ID3v1 of each file (one process)",
+        TimeCommand("/usr/bin/python3 -c \"import glob, mutagen.id3; "
+                    "[mutagen.id3.ID3(f) for f in sorted(glob.glob('" + GDir + "/*.mp3'))]\""),
+        N);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int Files = 2000, Runs = 7;
   long FileSize = 50 * 1024;
-  for (int I = 1; I + 1 < argc; I += 2) {
-    if (!std::strcmp(argv[I], "--files")) Files = std::atoi(argv[I + 1]);
-    else if (!std::strcmp(argv[I], "--runs")) Runs = std::atoi(argv[I + 1]);
-    else if (!std::strcmp(argv[I], "--size")) FileSize = std::atol(argv[I + 1]);
+  std::string Versetag;
+  bool Peers = false, Usage = false;
+  for (int I = 1; I < argc; ++I) {
+    const bool HasValue = I + 1 < argc;
+    if (!std::strcmp(argv[I], "--peers")) Peers = true;
+    else if (!HasValue) Usage = true;
+    else if (!std::strcmp(argv[I], "--files")) Files = std::atoi(argv[++I]);
+    else if (!std::strcmp(argv[I], "--runs")) Runs = std::atoi(argv[++I]);
+    else if (!std::strcmp(argv[I], "--size")) FileSize = std::atol(argv[++I]);
+    else if (!std::strcmp(argv[I], "--versetag")) Versetag = argv[++I];
+    else Usage = true;
   }
-  if (argc % 2 == 0 || Files < 1 || Runs < 1) {
-    std::fprintf(stderr, "usage: %s [--files N] [--runs R] [--size BYTES]\n", argv[0]);
+  if (Usage || Files < 1 || Runs < 1) {
+    std::fprintf(stderr, "usage: %s [--files N] [--runs R] [--size BYTES] [--versetag PATH] [--peers]\n",
+                 argv[0]);
     return 2;
   }
 
@@ -194,7 +248,7 @@ int main(int argc, char** argv) {
   Rows.emplace_back("TagLib MPEG::File, ID3v1 only", ReadTagLibMpeg, false);
   Rows.emplace_back("TagLib FileRef, ID3v1 only", ReadTagLibFileRef, false);
 #endif
-  Rows.emplace_back("versemark: save (WriteLyrics3 v2)", SaveVersemark, true);
+  Rows.emplace_back("versemark: save, journaled, no sync", SaveVersemark, true);
 
   // Warm the page cache and the code, and count one pass's file-layer calls.
   for (auto& Row : Rows) {
@@ -242,6 +296,8 @@ int main(int argc, char** argv) {
   std::printf("check: tag read back %s; saves %s; saved file %s the original bytes\n",
               ReadOk ? "complete" : "WRONG", SaveOk ? "all succeeded" : "FAILED",
               SameBytes ? "equals" : "DIFFERS FROM");
+
+  if (!Versetag.empty()) ProgramRows(Versetag, Peers, Read.Median());
 
   double Ratio = Read.Median() / Floor.Median();
   std::printf("goal: whole tag within 1.5x the floor: %.2fx -> %s\n", Ratio,

@@ -1,6 +1,12 @@
 // Opening and saving a track touch only its tag area: a 100 KB track and a
 // 1 GB sparse track with the same tags cost the same bytes and the same time.
 //
+// Saves are journaled: the cost of a save with the journal, synced (the
+// default) and not synced, beside the bare writes of an unjournaled save (the
+// tail read, one write and the cut), on a RAM file system (/dev/shm) and on
+// the disk of TMPDIR (/tmp by default). The open looks for a journal with one
+// lookup of a missing name; "journal lookup" times that call alone.
+//
 // Counters per iteration: read_calls, bytes_read, write_calls, bytes_written
 // (as counted by the file layer).
 
@@ -17,6 +23,7 @@
 
 #include "bench/tags/sampletag.h"
 #include "platform/posixfile.h"
+#include "platform/tailjournal.h"
 #include "tags/tags.h"
 
 namespace {
@@ -26,13 +33,14 @@ using namespace sampletag;
 constexpr int64_t kSmallSize = 100 * 1024;
 constexpr int64_t kHugeSize = int64_t(1) << 30;
 
-std::string GDir, GSmall, GHuge;
+std::string GDir, GSmall, GHuge, GShmDir, GShm;
 TSampleTag GTag;
 
 void Cleanup() {
-  if (!GSmall.empty()) ::unlink(GSmall.c_str());
-  if (!GHuge.empty()) ::unlink(GHuge.c_str());
-  if (!GDir.empty()) ::rmdir(GDir.c_str());
+  for (const auto* F : {&GSmall, &GHuge, &GShm})
+    if (!F->empty()) ::unlink(F->c_str());
+  for (const auto* D : {&GDir, &GShmDir})
+    if (!D->empty()) ::rmdir(D->c_str());
 }
 
 // A track of Size bytes ending in the sample tag area. The huge one is sparse:
@@ -106,6 +114,46 @@ void BM_SaveTrack(benchmark::State& State, const std::string* Path) {
   SetIoCounters(State, FileIoCounters());
 }
 
+void BM_SaveJournaled(benchmark::State& State, const std::string* Path, bool Sync) {
+  TMP3TagWriteFile Rec;
+  Rec.SetSyncWrites(Sync);
+  ResetFileIoCounters();
+  for (auto _ : State) {
+    if (!SaveTrack(Rec, *Path)) {
+      State.SkipWithError("WriteLyrics3 failed");
+      break;
+    }
+  }
+  SetIoCounters(State, FileIoCounters());
+}
+
+// The file calls of a save without a journal: open, the tail read back, the
+// new area written at its start, the cut, close.
+void BM_SaveUnjournaled(benchmark::State& State, const std::string* Path) {
+  const std::string Area = TagArea(GTag);
+  ResetFileIoCounters();
+  std::string Tail(Area.size() + 143, '\0');
+  for (auto _ : State) {
+    int64_t Size = 0;
+    const int Fd = FileOpen(*Path, false, &Size);
+    const int64_t Start = Size - static_cast<int64_t>(Area.size());
+    const bool Ok = Fd >= 0 && FileReadAt(Fd, Tail.data(), Tail.size(), Size - int64_t(Tail.size())) >= 0 &&
+                    FileWriteAt(Fd, Area.data(), Area.size(), Start) && FileTruncate(Fd, Size);
+    FileClose(Fd);
+    if (!Ok) {
+      State.SkipWithError("writing failed");
+      break;
+    }
+  }
+  SetIoCounters(State, FileIoCounters());
+}
+
+void BM_JournalLookup(benchmark::State& State) {
+  const std::string Journal = JournalBesidePath(GSmall);
+  struct stat St;
+  for (auto _ : State) benchmark::DoNotOptimize(::lstat(Journal.c_str(), &St));
+}
+
 int64_t AllocatedBytes(const std::string& Path, int64_t* Size) {
   struct stat St{};
   if (::stat(Path.c_str(), &St) != 0) return -1;
@@ -145,7 +193,13 @@ int main(int argc, char** argv) {
   if (GDir.empty()) return 1;
   GSmall = GDir + "/small.mp3";
   GHuge = GDir + "/huge.mp3";
-  if (!MakeTrack(GSmall, kSmallSize, false) || !MakeTrack(GHuge, kHugeSize, true)) {
+  char ShmTempl[] = "/dev/shm/versemark-bench-XXXXXX";
+  if (::access("/dev/shm", W_OK) == 0 && ::mkdtemp(ShmTempl)) {
+    GShmDir = ShmTempl;
+    GShm = GShmDir + "/small.mp3";
+  }
+  if (!MakeTrack(GSmall, kSmallSize, false) || !MakeTrack(GHuge, kHugeSize, true) ||
+      (!GShm.empty() && !MakeTrack(GShm, kSmallSize, false))) {
     std::perror("creating the tracks");
     Cleanup();
     return 1;
@@ -164,6 +218,24 @@ int main(int argc, char** argv) {
   for (auto [Name, Path] : {std::pair{"save/100KB", &GSmall}, std::pair{"save/1GB_sparse", &GHuge}})
     benchmark::RegisterBenchmark(Name, BM_SaveTrack, Path)->MinTime(0.2)->Repetitions(5)
         ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  // Saves by kind and by file system; the disk is TMPDIR's.
+  struct TPlace {
+    const char* Name;
+    const std::string* Path;
+  };
+  std::vector<TPlace> Places;
+  if (!GShm.empty()) Places.push_back({"tmpfs", &GShm});
+  Places.push_back({"disk", &GSmall});
+  for (const auto& P : Places) {
+    const std::string Where = std::string("/") + P.Name;
+    benchmark::RegisterBenchmark(("save_journal_sync" + Where).c_str(), BM_SaveJournaled, P.Path, true)
+        ->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("save_journal_nosync" + Where).c_str(), BM_SaveJournaled, P.Path, false)
+        ->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("save_unjournaled_writes" + Where).c_str(), BM_SaveUnjournaled, P.Path)
+        ->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("journal_lookup", BM_JournalLookup)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
 

@@ -211,16 +211,32 @@ TRead ReadModel(const std::string& F) {
         M.Start = N - 143;
       } else {
         Pos += 11;
+        // Whole only with headers of three letters and five digits and fields
+        // ending at the size field; else the size field is the start.
+        auto IsHeader = [](std::string_view H) {
+          for (int I = 0; I < 8; ++I) {
+            const char C = H[I];
+            const bool Ok = I < 3 ? (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') : C >= '0' && C <= '9';
+            if (!Ok) return false;
+          }
+          return true;
+        };
         for (int64_t Consumed = 0; Consumed < TagSize - 11;) {
           std::string_view Header = At(Pos, 8);
-          if (Header.size() < 8) break;
+          if (Consumed + 8 > TagSize - 11 || Header.size() < 8 || !IsHeader(Header)) {
+            M.Start = N - 143;
+            break;
+          }
           Pos += 8;
           Consumed += 8;
           std::string Id = UpperStr(Header.substr(0, 3));
           int32_t Size = ValueOf(Header.substr(3, 5));
           if (Size <= 0) continue;
           std::string_view Data = At(Pos, Size);
-          if (Data.size() < static_cast<std::size_t>(Size)) break;
+          if (Consumed + Size > TagSize - 11 || Data.size() < static_cast<std::size_t>(Size)) {
+            M.Start = N - 143;
+            break;
+          }
           Pos += Size;
           Consumed += Size;
           std::string First250(Data.substr(0, 250));

@@ -5,11 +5,15 @@ corpus_read/: whole small track files (a few audio bytes and a tag area):
 valid version 2.00 and version 1 tags, ID3v1 only, and damaged tag areas.
 corpus_lrc/: LRC and text files: tags, stamps with fractions, CR LF / LF / CR
 line ends, UTF-8 with and without byte-order mark, long lines.
+corpus_journal/: save journals: whole ones (of a size the target's scratch
+track can take), and torn, damaged and out-of-range ones.
 
 Run from anywhere; files are (re)written beside this script. Files named
 regress-* in the corpora are crash reproducers and are left alone.
 """
 import os
+import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 AUDIO = bytes((i * 37 + 11) % 251 for i in range(200)).replace(b"L", b"x").replace(b"T", b"x")
@@ -100,6 +104,31 @@ LRC = {
 }
 
 
+def journal(start, old_size, area, path=b"/tmp/track.mp3", guard=4096, guard_crc=0,
+            inode=1234, device=2049):
+    head = b"VMJOURN1" + struct.pack("<QQQQQIII", device, inode, start, old_size, len(area),
+                                     guard, guard_crc, len(path))
+    head += struct.pack("<I", zlib.crc32(path + area))
+    return head + struct.pack("<I", zlib.crc32(head)) + path + area
+
+
+AREA = v2([field(b"IND", b"10"), field(b"LYR", b"new\r\n")]) + id3(b"new")
+WHOLE = journal(9000, 9600, AREA)
+JOURNAL = {
+    "whole": WHOLE,
+    "whole_no_guard": journal(9000, 9600, AREA, guard=0),
+    "grows_the_file": journal(9500, 9600, AREA * 3),
+    "id3_only": journal(9472, 9600, id3(b"only")),
+    "torn": WHOLE[:-7],
+    "header_only": WHOLE[:68],
+    "bad_magic": b"X" + WHOLE[1:],
+    "bad_header_crc": WHOLE[:64] + b"\0\0\0\0" + WHOLE[68:],
+    "relative_path": journal(9000, 9600, AREA, path=b"relative.mp3"),
+    "start_past_old_end": journal(9700, 9600, AREA),
+    "empty": b"",
+}
+
+
 def write(dirname, name, data):
     path = os.path.join(HERE, dirname, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -111,3 +140,5 @@ for name, data in READ.items():
     write("corpus_read", name + ".mp3", data)
 for name, data in LRC.items():
     write("corpus_lrc", name, data)
+for name, data in JOURNAL.items():
+    write("corpus_journal", name + ".vmj", data)

@@ -105,15 +105,29 @@ private:
       R.Start = Pos;
       return false;
     }
+    // Whole only when every header is three letters and five digits and the
+    // fields end exactly at the size field; else the size field is the start.
+    auto NotWhole = [this] {
+      SeekEnd(143);
+      R.Start = Pos;
+      FieldsBroken = true;
+      return false;
+    };
+    auto Letter = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); };
+    auto Digit = [](char C) { return C >= '0' && C <= '9'; };
     for (int64_t Consumed = 0; Consumed < TagSize - 11;) {
+      if (Consumed + 8 > TagSize - 11) return NotWhole();
       std::string H = Read(8);
-      if (H.size() < 8) return false;
+      if (H.size() < 8) return NotWhole();
       Consumed += 8;
+      for (int I = 0; I < 8; ++I)
+        if (!(I < 3 ? Letter(H[I]) : Digit(H[I]))) return NotWhole();
       int Index = FieldIndex(UpperStr(H.substr(0, 3)));
       int32_t N = ValueOf(H.substr(3, 5));
       if (N <= 0) continue;
+      if (Consumed + N > TagSize - 11) return NotWhole();
       std::string D = Read(N);
-      if (D.size() < std::size_t(N)) return false;
+      if (D.size() < std::size_t(N)) return NotWhole();
       Consumed += N;
       switch (Index) {
         case 2: SplitLines(D, R.Lyrics); break;
@@ -152,6 +166,9 @@ private:
   int64_t Pos = 0;
   bool Id3Valid = false;
   TResult R;
+
+public:
+  bool FieldsBroken = false;  // the start marker was found, the fields were not whole
 };
 
 // Generates damaged and whole tag areas from pieces.
@@ -220,9 +237,10 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
   for (int Case = 0; Case < 4000 && Mismatches < 5; ++Case) {
     const std::string F = Gen.File();
     WriteBytes(P, F);
-    TResult Want = TModel(F).Run();
+    TModel Model(F);
+    TResult Want = Model.Run();
     const int64_t Size = int64_t(F.size());
-    ++Kinds[Want.Ver == 2 ? (Want.Result ? "v2 whole" : Want.Start == Size - 143 ? "v2 size field" : "v2 midway")
+    ++Kinds[Want.Ver == 2 ? (Want.Result ? "v2 whole" : Model.FieldsBroken ? "v2 fields not whole" : "v2 size field")
             : Want.Ver == 1 ? "v1 found"
             : Want.Start == Size - 137 ? "v1 start missing"
             : Want.Start == Size - 128 ? "ID3v1 only"
@@ -248,7 +266,7 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
                     << Want.Lyrics.size();
     }
   }
-  for (const char* Kind : {"v2 whole", "v2 size field", "v2 midway", "v1 found", "v1 start missing",
+  for (const char* Kind : {"v2 whole", "v2 size field", "v2 fields not whole", "v1 found", "v1 start missing",
                            "ID3v1 only", "no tags"})
     EXPECT_GT(Kinds[Kind], 20) << Kind;
 }

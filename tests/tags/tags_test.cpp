@@ -92,19 +92,73 @@ TEST(Id3Properties, LongTitleKeepsAllAndStoresThirty) {
   EXPECT_EQ(T.ID3Title(), std::string(250, 'd'));
 }
 
-TEST(Id3Properties, ShortFieldsKeepBytesBehindTheTerminator) {
+TEST(Id3Properties, ShorterValuesAreZeroFilled) {
   TMP3TagFile T;
+  auto Bytes = [&T](std::size_t From, std::size_t To) {
+    return std::string(T.ID3Block().begin() + From, T.ID3Block().begin() + To);
+  };
   T.SetID3Year("1234567");
   EXPECT_EQ(T.ID3Year(), "1234");
-  EXPECT_EQ(T.ID3Block()[96], '4');
+  EXPECT_EQ(Bytes(93, 97), "1234");
+  T.SetID3Year("12");
+  EXPECT_EQ(Bytes(93, 97), std::string("12\0\0", 4));
+  T.SetID3Artist("Artist Artist");
+  T.SetID3Artist("Artist");  // not "Artist\0tist"
+  EXPECT_EQ(Bytes(33, 63), Pad("Artist", 30));
+  T.SetID3Title(std::string(40, 't'));
+  T.SetID3Title("T");
+  EXPECT_EQ(Bytes(3, 33), Pad("T", 30));
+  T.SetID3Album("c st comment");
+  T.SetID3Album("");
+  EXPECT_EQ(Bytes(63, 93), std::string(30, '\0'));
   T.SetID3Comments(std::string(30, 'c'));
   T.SetID3Comments("xy");
   EXPECT_EQ(T.ID3Comments(), "xy");
-  EXPECT_EQ(T.ID3Block()[99], 0);
-  for (int I = 100; I < 127; ++I) ASSERT_EQ(T.ID3Block()[I], 'c') << I;
+  EXPECT_EQ(Bytes(97, 127), Pad("xy", 30));
   T.SetID3Comments(std::string(40, 'z'));  // cut to 30, no terminator
   EXPECT_EQ(T.ID3Comments(), std::string(30, 'z'));
   EXPECT_EQ(T.ID3Block()[127], 0);  // genre byte untouched
+}
+
+// The ID3v1.1 track number (comment byte 30, after a zero byte 29) survives a
+// comment that leaves room for it, and only in a tag that had one.
+class TrackNumber : public TempDirTest {};
+
+TEST_F(TrackNumber, KeptOnlyWhereTheTagHadOne) {
+  const std::string V11 = Pad("old", 28) + std::string("\0\x07", 2);
+  const std::string V10 = std::string(29, 'o') + "\x07";
+  struct Row {
+    const char* Name;
+    std::string OldComment;  // 30 bytes; empty: no tag in the file
+    std::string New;
+    uint8_t Want125, Want126;
+  } Rows[] = {
+      {"v1.1, comment of 28 characters", V11, std::string(28, 'n'), 0, 7},
+      {"v1.1, short comment", V11, "x", 0, 7},
+      {"v1.1, empty comment", V11, "", 0, 7},
+      {"v1.1, comment of 29 characters", V11, std::string(29, 'n'), 'n', 0},
+      {"v1.1, comment of 30 characters", V11, std::string(30, 'n'), 'n', 'n'},
+      {"v1.0, full comment, then a short one", V10, "x", 0, 0},
+      {"v1.0, full comment, then 28 characters", V10, std::string(28, 'n'), 0, 0},
+      {"zero track number is no track", Pad("old", 30), "x", 0, 0},
+      {"no tag in the file", "", "x", 0, 0},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const std::string P = Make("t.mp3", Audio(200) + (R.OldComment.empty() ? "" : Id3("T", "", "", "", R.OldComment)));
+    TMP3TagWriteFile T;
+    T.SetFileName(P);
+    T.ReadID3Tag();
+    T.SetID3Comments(R.New);
+    EXPECT_EQ(T.ID3Block()[125], R.Want125);
+    EXPECT_EQ(T.ID3Block()[126], R.Want126);
+    EXPECT_EQ(T.ID3Comments(), TrimStr(R.New));
+    // The saved tag holds the same bytes.
+    ASSERT_TRUE(T.WriteID3V1Tag());
+    const std::string Saved = ReadBytes(P);
+    EXPECT_EQ(Saved.substr(Saved.size() - 31, 30),
+              std::string(T.ID3Block().begin() + 97, T.ID3Block().begin() + 127));
+  }
 }
 
 TEST(Id3Properties, FirstWriteBeginsAZeroTag) {
@@ -261,17 +315,22 @@ TEST_F(Lyrics3Read, TagStartAndContents) {
        false, 2, 143},
       {"tag starting at the file's start", Empty2 + Id3(), true, 2, int64_t(Empty2.size() + 128)},
       {"start marker missing", A + BadBegin + Id3(), false, 2, 143},
+      // Fields that are not whole: what was read stays, the size field is the start.
       {"field claiming 99999 bytes at the file's end",
-       A + SizedTag(Truncated, Digits(Truncated.size(), 6)) + Id3(), false, 2,
-       int64_t(Truncated.size() + 143), {}, {}, {}, "Me"},
-      {"field running over the end marker", A + SizedTag(Overrun, "000024") + Id3(), true, 2,
-       int64_t(Overrun.size() + 143), {"hello000024LYRICS200"}},
+       A + SizedTag(Truncated, Digits(Truncated.size(), 6)) + Id3(), false, 2, 143, {}, {}, {}, "Me"},
+      {"field running over the end marker", A + SizedTag(Overrun, "000024") + Id3(), false, 2, 143},
+      {"fields ending before the size field", A + SizedTag("LYRICSBEGINLYR00002hiXY", "000023") + Id3(),
+       false, 2, 143, {"hi"}},
+      {"header running over the size field", A + SizedTag("LYRICSBEGINLYR00002hiAUT", "000024") + Id3(),
+       false, 2, 143, {"hi"}},
       {"zero-size field", A + V2({Field("AUT", ""), Field("LYR", "x")}) + Id3(), true, 2,
        int64_t(V2({Field("AUT", ""), Field("LYR", "x")}).size() + 128), {"x"}},
       {"field size that is no number", A + SizedTag("LYRICSBEGININF0000xLYR00002hi", "000029") + Id3(),
-       true, 2, 29 + 143, {"hi"}},
-      {"negative field size", A + SizedTag("LYRICSBEGININF-0001LYR00002hi", "000029") + Id3(), true, 2,
-       29 + 143, {"hi"}},
+       false, 2, 143},
+      {"negative field size", A + SizedTag("LYRICSBEGININF-0001LYR00002hi", "000029") + Id3(), false, 2,
+       143},
+      {"field id that is no letters", A + SizedTag("LYRICSBEGINLYR00002hiA1B00000", "000029") + Id3(),
+       false, 2, 143, {"hi"}},
       {"unknown field id", A + V2({Field("XYZ", "junk"), Field("LYR", "x")}) + Id3(), true, 2,
        int64_t(V2({Field("XYZ", "junk"), Field("LYR", "x")}).size() + 128), {"x"}},
       {"zero byte ends the text", A + V2({Field("LYR", std::string("a\r\nb\0c", 6))}) + Id3(), true, 2,

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "platform/posixfile.h"
+#include "platform/tailjournal.h"
 #include "tagfixture.h"
 
 namespace {
@@ -218,9 +219,16 @@ TEST_F(WriteTest, TagAreaTable) {
       {"version 1 with empty lyrics", V2({Field("LYR", "old")}) + Id3(), None, {}, {}, {}, 1,
        kZeroId3},
       {"ID3v1 tag only replaced", Id3("old"), Title10, {}, {}, {}, 2, Id3Title10},
-      {"field claiming 99999 bytes at the file's end: replaced from its start marker",
+      {"field claiming 99999 bytes at the file's end: replaced from the size field",
        "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + Digits(31, 6) + "LYRICS200" + Id3(), None,
-       {"new"}, {}, {}, 0, V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
+       {"new"}, {}, {}, 0,
+       "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) +
+           kZeroId3},
+      {"unknown fields of a tag that is not whole stay in front only",
+       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" + Digits(31, 6) + "LYRICS200" + Id3(), None,
+       {"new"}, {}, {}, 0,
+       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" +
+           V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
       {"size larger than the file: replaced from the size field", "LYRICSBEGIN999999LYRICS200" + Id3(),
        None, {"new"}, {}, {}, 0,
        "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
@@ -262,6 +270,21 @@ TEST_F(WriteTest, DamagedTagIsKeptInFrontAsAudio) {
             A + "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "x\r\n")}) + kZeroId3));
 }
 
+// A size field pointing at a start marker planted in the audio: the bytes
+// between are no fields, so the save keeps every byte in front of the size field.
+TEST_F(WriteTest, PlantedStartMarkerCostsNoAudio) {
+  std::string A = Audio(1000);
+  A.replace(100, 11, "LYRICSBEGIN");
+  A.replace(111, 8, "LYR00005");  // even a field header right after it
+  const std::string Tail = Digits(A.size() - 100, 6) + "LYRICS200" + Id3("old");
+  const std::string P = Make("t.mp3", A + Tail);
+  TMP3TagWriteFile T;
+  T.SetFileName(P);
+  T.SetID3Title("X");
+  ASSERT_TRUE(T.WriteLyrics3({}, {}, {}, 2));
+  EXPECT_TRUE(SameBytes(ReadBytes(P), A + Id3("X")));
+}
+
 TEST_F(WriteTest, LongTitleLosesToAnotherToolsChange) {
   const std::string T31 = std::string(30, 'a') + "b";
   std::string P = Make("t.mp3", Audio(100));
@@ -277,7 +300,7 @@ TEST_F(WriteTest, LongTitleLosesToAnotherToolsChange) {
 
 TEST_F(WriteTest, RefusesDataItCannotStore) {
   std::string Unknown;
-  for (int I = 0; I < 10; ++I) Unknown += Field("XY" + std::to_string(I), std::string(95000, 'k'));
+  for (int I = 0; I < 10; ++I) Unknown += Field(std::string("XY") + char('A' + I), std::string(95000, 'k'));
   const std::string BigOld = V2({Unknown}) + Id3();
   ASSERT_LE(BigOld.size(), 999999u + 15 + 128);
   struct Row {
@@ -347,7 +370,7 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     L.Author = "Someone";
     ASSERT_TRUE(SaveAll(Path, L));
     SetWriteFaultHook({});
-    ASSERT_EQ(Calls, 2) << R.Name;  // one write, one truncate
+    ASSERT_EQ(Calls, 3) << R.Name;  // the journal, the tag area, the cut
 
     for (bool Partial : {false, true}) {
       for (int Fail = 0; Fail <= Calls; ++Fail) {  // 0: every call fails
@@ -530,12 +553,13 @@ TEST_F(WriteTest, TrackOver4GB) {
   ResetFileIoCounters();
   ASSERT_TRUE(SaveAll(P, L));
   TFileIoCounters C = FileIoCounters();
-  EXPECT_EQ(C.WriteCalls, 1u);
+  EXPECT_EQ(C.WriteCalls, 2u);  // the journal, then the tag area
   TLoaded Back = LoadAll(P);
   EXPECT_EQ(Back.Start, AudioSize);
   EXPECT_EQ(Back.Title, L.Title);
   EXPECT_EQ(Back.Lyrics, L.Lyrics);
-  EXPECT_EQ(C.BytesWritten, uint64_t(fs::file_size(P) - AudioSize));
+  const uint64_t Area = fs::file_size(P) - AudioSize;
+  EXPECT_EQ(C.BytesWritten, 2 * Area + kJournalHeaderSize + fs::canonical(P).string().size());
   // A second save writes at the same place.
   L.Lyrics = {"other"};
   ASSERT_TRUE(SaveAll(P, L));

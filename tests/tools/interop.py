@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Tracks written by `versetag set` read back the same with independent readers.
 
-usage: interop.py exiftool|mutagen VERSETAG
-exiftool checks the ID3v1 and Lyrics3 fields, mutagen the ID3v1 fields.
+usage: interop.py exiftool|mutagen|eyed3 VERSETAG
+exiftool checks the ID3v1 and Lyrics3 fields and that it has no warning;
+mutagen and eyeD3 check the ID3v1 fields.
 Exits 77 (skipped) when the reader is not installed.
 """
 import json
@@ -47,6 +48,28 @@ CASES = [
          lyrics3=dict(Lyrics="[00:02]Слова\r\n", Indications="11")),
 ]
 
+# Fields set first and then shorter: nothing of the longer value may show
+# behind the new one. A raw ID3v1.1 tag with track number 7 keeps it under a
+# comment of 28 characters; a 30-character comment of version 1.0 leaves none.
+V11_COMMENT = b"old" + bytes(25) + b"\x00\x07"
+V10_COMMENT = b"o" * 30
+CASES += [
+    dict(name="shorter values", codepage="1252",
+         pre=dict(title="A long title of thirty chars!!", artist="Artist Artist",
+                  album="c st comment", year="2001", comment="a comment of some length"),
+         set=dict(title="Short", artist="Artist", album="c", year="1999", comment="c"),
+         id3=dict(title="Short", artist="Artist", album="c", year="1999", comment="c"),
+         lyrics3=dict()),
+    dict(name="track number kept", codepage="1252", raw_comment=V11_COMMENT,
+         set=dict(comment="x" * 28),
+         id3=dict(title="Raw", comment="x" * 28, track="7"),
+         lyrics3=dict()),
+    dict(name="no stray track number", codepage="1252", raw_comment=V10_COMMENT,
+         set=dict(comment="short"),
+         id3=dict(title="Raw", comment="short", track=""),
+         lyrics3=dict()),
+]
+
 CHARSETS = {"1252": "cp1252", "1251": "cp1251"}
 
 
@@ -54,7 +77,15 @@ def write_track(versetag, folder, case):
     track = os.path.join(folder, case["name"].replace(" ", "_") + ".mp3")
     with open(track, "wb") as f:
         f.write(b"\xff\xfb\x90\x00" + bytes(4092))
-    opts = case["set"]
+        if "raw_comment" in case:
+            f.write(b"TAG" + b"Raw".ljust(30, b"\0") + bytes(30 + 30 + 4) + case["raw_comment"] + b"\x0c")
+    if "pre" in case:
+        run_set(versetag, folder, case, track, case["pre"])
+    run_set(versetag, folder, case, track, case["set"])
+    return track
+
+
+def run_set(versetag, folder, case, track, opts):
     args = [versetag, "--codepage", case["codepage"], "set", track]
     for key in ("title", "artist", "album", "year", "comment", "genre", "author"):
         if key in opts:
@@ -70,7 +101,6 @@ def write_track(versetag, folder, case):
     run = subprocess.run(args, capture_output=True, text=True)
     if run.returncode != 0 or run.stderr:
         raise AssertionError("versetag set failed (%d): %s" % (run.returncode, run.stderr))
-    return track
 
 
 def latin1_to(text, charset):
@@ -85,6 +115,9 @@ def read_exiftool(track, charset):
                           "-charset", "exif=" + charset, track],
                          capture_output=True, check=True).stdout
     tags = json.loads(out.decode("utf-8"))[0]
+    warnings = [str(v) for k, v in tags.items() if "Warning" in k]
+    if warnings:
+        raise AssertionError("exiftool warns: %s" % "; ".join(warnings))
     id3 = {k.split(":", 1)[1].lower(): str(v) for k, v in tags.items() if k.startswith("ID3v1:")}
     # exiftool takes Lyrics3 text as Latin-1; take the bytes back to the code page.
     lyrics3 = {k.split(":", 1)[1]: latin1_to(str(v), charset)
@@ -110,11 +143,36 @@ def read_mutagen(track, charset):
         id3["comment"] = text(comments[0])
     if "TCON" in tags:
         id3["genre"] = tags["TCON"].genres[0]
+    if "TRCK" in tags:
+        id3["track"] = str(tags["TRCK"].text[0])
+    return id3, None
+
+
+def read_eyed3(track, charset):
+    import logging
+    import eyed3.id3
+
+    logging.getLogger("eyed3").setLevel(logging.ERROR)  # "unknown genre 255" is no fault
+    tag = eyed3.id3.Tag()
+    if not tag.parse(track, version=eyed3.id3.ID3_V1):
+        raise AssertionError("eyeD3 found no ID3v1 tag")
+    # eyeD3 decodes ID3v1 as Latin-1; take the bytes back to the code page.
+    text = lambda value: latin1_to(value or "", charset)
+    id3 = dict(title=text(tag.title), artist=text(tag.artist), album=text(tag.album))
+    date = tag.getBestDate()
+    if date is not None:
+        id3["year"] = str(date)
+    if tag.comments:
+        id3["comment"] = text(tag.comments[0].text)
+    if tag.genre is not None and tag.genre.name:
+        id3["genre"] = tag.genre.name
+    if tag.track_num and tag.track_num[0]:
+        id3["track"] = str(tag.track_num[0])
     return id3, None
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("exiftool", "mutagen"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("exiftool", "mutagen", "eyed3"):
         print(__doc__, file=sys.stderr)
         return 2
     reader, versetag = sys.argv[1], sys.argv[2]
@@ -127,7 +185,13 @@ def main():
         except ImportError:
             print("SKIP: python3 mutagen not installed")
             return SKIP
-    read = read_exiftool if reader == "exiftool" else read_mutagen
+    if reader == "eyed3":
+        try:
+            import eyed3.id3  # noqa: F401
+        except ImportError:
+            print("SKIP: python3 eyed3 not installed")
+            return SKIP
+    read = dict(exiftool=read_exiftool, mutagen=read_mutagen, eyed3=read_eyed3)[reader]
     failures = 0
     with tempfile.TemporaryDirectory(prefix="versetag-interop-") as folder:
         for case in CASES:
@@ -136,8 +200,11 @@ def main():
             expected_id3 = dict(title="", artist="", album="", year="", comment="")
             expected_id3.update(case["id3"])
             checks = [("ID3v1 " + k, v, id3.get(k, "")) for k, v in expected_id3.items()]
+            expected_id3.pop("track", None)
             if "genre" in case["id3"]:
                 checks.append(("ID3v1 genre", case["id3"]["genre"], id3.get("genre")))
+            if "track" in case["id3"]:
+                checks.append(("ID3v1 track", case["id3"]["track"], id3.get("track", "")))
             if lyrics3 is not None:
                 checks += [("Lyrics3 " + k, v, lyrics3.get(k)) for k, v in case["lyrics3"].items()]
             for what, want, got in checks:

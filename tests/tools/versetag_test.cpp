@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,121 +18,12 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "versetagfixture.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace versetagtest;
 using nlohmann::json;
-
-struct Result {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string ReadFile(const fs::path& P) {
-  std::ifstream In(P, std::ios::binary);
-  return {std::istreambuf_iterator<char>(In), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& P, const std::string& Data) {
-  std::ofstream(P, std::ios::binary | std::ios::trunc) << Data;
-}
-
-// ---- Tag areas by hand.
-
-std::string Pad(std::string S, std::size_t N) {
-  S.resize(N, '\0');
-  return S;
-}
-
-std::string Id3(const std::string& Title, const std::string& Artist = "",
-                const std::string& Album = "", const std::string& Year = "",
-                const std::string& Comment = "", unsigned char Genre = 0) {
-  return "TAG" + Pad(Title, 30) + Pad(Artist, 30) + Pad(Album, 30) + Pad(Year, 4) +
-         Pad(Comment, 30) + std::string(1, static_cast<char>(Genre));
-}
-
-std::string Digits(std::size_t N, int Width) {
-  std::string S = std::to_string(N);
-  return std::string(Width - S.size(), '0') + S;
-}
-
-std::string Field(const std::string& Id, const std::string& Data) {
-  return Id + Digits(Data.size(), 5) + Data;
-}
-
-// A Lyrics3 v2.00 tag around the given fields.
-std::string V2(const std::string& Fields, const std::string& Begin = "LYRICSBEGIN") {
-  const std::string Body = Begin + Fields;
-  return Body + Digits(Body.size(), 6) + "LYRICS200";
-}
-
-const std::string Audio(1000, '\0');
-
-// ---- Running the tool.
-
-class VersetagTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    char Tmpl[] = "/tmp/versetag-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(Tmpl), nullptr);
-    Dir = Tmpl;
-  }
-  void TearDown() override { fs::remove_all(Dir); }
-
-  // Runs the tool; its standard output goes to OutTo when given.
-  Result Run(const std::vector<std::string>& Args, const std::string& OutTo = "") {
-    const std::string OutName = OutTo.empty() ? (Dir / ".stdout").string() : OutTo;
-    const std::string ErrName = (Dir / ".stderr").string();
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_addopen(&Actions, 1, OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&Actions, 2, ErrName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> All{VERSETAG_PATH};
-    All.insert(All.end(), Args.begin(), Args.end());
-    std::vector<char*> Argv;
-    for (auto& A : All) Argv.push_back(A.data());
-    Argv.push_back(nullptr);
-    Result R;
-    pid_t Pid = 0;
-    const int Rc = posix_spawn(&Pid, VERSETAG_PATH, &Actions, nullptr, Argv.data(), environ);
-    posix_spawn_file_actions_destroy(&Actions);
-    if (Rc != 0) {
-      ADD_FAILURE() << "cannot start " << VERSETAG_PATH;
-      return R;
-    }
-    int WStatus = 0;
-    ::waitpid(Pid, &WStatus, 0);
-    R.Status = WIFEXITED(WStatus) ? WEXITSTATUS(WStatus) : -1;
-    if (OutTo.empty()) R.Out = ReadFile(OutName);
-    R.Err = ReadFile(ErrName);
-    return R;
-  }
-
-  // A track in the test folder holding exactly Bytes.
-  std::string Track(const std::string& Bytes, const std::string& Name = "track.mp3") {
-    WriteFile(Dir / Name, Bytes);
-    return (Dir / Name).string();
-  }
-
-  json Show(const std::string& File, const std::string& CodePage = "1252") {
-    const Result R = Run({"--codepage", CodePage, "show", File, "--json"});
-    EXPECT_EQ(R.Status, 0) << R.Err;
-    EXPECT_EQ(R.Err, "");
-    return json::parse(R.Out, nullptr, false);
-  }
-
-  void Set(const std::vector<std::string>& Args, const std::string& CodePage = "1252") {
-    std::vector<std::string> All{"--codepage", CodePage, "set"};
-    All.insert(All.end(), Args.begin(), Args.end());
-    const Result R = Run(All);
-    EXPECT_EQ(R.Status, 0) << R.Err;
-    EXPECT_EQ(R.Err, "");
-  }
-
-  fs::path Dir;
-};
 
 // What show --json prints for File, with the given keys changed.
 json Expected(const std::string& File, const json& Changes) {
@@ -223,12 +113,12 @@ std::vector<ReadCase> ReadCases() {
       {"StartMarkerMissing", Audio + V2(Lyr, "LYRICSBEGUN") + Id3Plain,
        With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", -143}})},
       {"FieldClaimsMoreThanTheFile",
-       Audio + V2(Field("AUT", "Me") + "LYR99999ab") + Id3Plain,
-       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000}, {"author", "Me"}})},
+       Audio + V2(Field("AUT", "Me") + "LYR99999ab") + Id3Plain,  // not whole: starts at the size field
+       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1031}, {"author", "Me"}})},
       {"ZeroSizeAndNoNumberFields",
        Audio + V2("LYR00000" + Field("INF", "abc") + "AUT0000x" + Field("LYR", "ab")) + Id3Plain,
-       With(Id3PlainJson,
-            {{"lyrics3_version", 2}, {"tag_start", 1000}, {"info", {"abc"}}, {"lyrics", {"ab"}}})},
+       // A size that is no number ends the tag's proof: read so far, starts at the size field.
+       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1048}, {"info", {"abc"}}})},
       {"LineSplitting",
        Audio + V2(Field("LYR", "a\r\n\r\nb") + Field("INF", "  \t\r\nx\ny\rz")) + Id3Plain,
        With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000},
@@ -525,6 +415,7 @@ TEST_F(VersetagTest, LrcTextIsUtf8BothWays) {
 
 TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
   const std::string Good = Track(Audio + Id3Plain);
+  fs::create_directory(Dir / "empty");
   const std::string Missing = (Dir / "missing.mp3").string();
   const std::string LongName = (Dir / std::string(250, 'n')).string();
   // A track name of 253 bytes whose LRC name would take 257.
@@ -550,7 +441,7 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
   };
   const Row Rows[] = {
       {"show missing", {"show", Missing}, Missing},
-      {"show folder", {"show", Dir.string(), "--json"}, Dir.string()},
+      {"show folder without tracks", {"show", (Dir / "empty").string(), "--json"}, (Dir / "empty").string()},
       {"set missing", {"set", Missing, "--title", "x"}, Missing},
       {"path too long", {"show", LongName}, LongName},
       {"lyrics file missing", {"set", Good, "--lyrics-file", Missing}, Missing},

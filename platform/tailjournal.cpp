@@ -1,0 +1,306 @@
+#include "platform/tailjournal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <utility>
+
+#include "platform/filelock.h"
+#include "platform/posixfile.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr std::string_view kSuffix = "-vmjournal";
+
+void Put32(std::string& S, uint32_t V) {
+  for (int I = 0; I < 4; ++I) S += static_cast<char>((V >> (8 * I)) & 0xFF);
+}
+void Put64(std::string& S, uint64_t V) {
+  for (int I = 0; I < 8; ++I) S += static_cast<char>((V >> (8 * I)) & 0xFF);
+}
+uint32_t Get32(std::string_view S, std::size_t At) {
+  uint32_t V = 0;
+  for (int I = 3; I >= 0; --I) V = (V << 8) | static_cast<unsigned char>(S[At + I]);
+  return V;
+}
+uint64_t Get64(std::string_view S, std::size_t At) {
+  uint64_t V = 0;
+  for (int I = 7; I >= 0; --I) V = (V << 8) | static_cast<unsigned char>(S[At + I]);
+  return V;
+}
+
+bool Fail(std::string* Why, const char* Text) {
+  if (Why) *Why = Text;
+  return false;
+}
+
+std::string FolderOf(const std::string& Path) {
+  const std::size_t Slash = Path.rfind('/');
+  if (Slash == std::string::npos) return ".";
+  return Slash == 0 ? "/" : Path.substr(0, Slash);
+}
+
+// Makes Folder and its missing parents, private to the user. Created folders
+// are synced into their parents when Sync is set.
+bool MakeFolders(const std::string& Folder, bool Sync) {
+  struct stat St;
+  if (::stat(Folder.c_str(), &St) == 0) return S_ISDIR(St.st_mode) || (errno = ENOTDIR, false);
+  const std::string Parent = FolderOf(Folder);
+  if (Parent != Folder && !MakeFolders(Parent, Sync)) return false;
+  if (::mkdir(Folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return !Sync || FolderSync(Parent);
+}
+
+std::function<void(const std::string&)>& Reporter() {
+  static std::function<void(const std::string&)> R;
+  return R;
+}
+
+}  // namespace
+
+uint32_t JournalCrc(std::string_view Bytes) {
+  return static_cast<uint32_t>(
+      ::crc32_z(::crc32_z(0, nullptr, 0), reinterpret_cast<const Bytef*>(Bytes.data()), Bytes.size()));
+}
+
+std::string EncodeJournal(const TTailJournal& J) {
+  std::string S(kMagic, sizeof kMagic);
+  Put64(S, J.Device);
+  Put64(S, J.Inode);
+  Put64(S, static_cast<uint64_t>(J.Start));
+  Put64(S, static_cast<uint64_t>(J.OldSize));
+  Put64(S, J.Area.size());
+  Put32(S, J.GuardSize);
+  Put32(S, J.GuardCrc);
+  Put32(S, static_cast<uint32_t>(J.Track.size()));
+  Put32(S, JournalCrc(J.Track + J.Area));
+  Put32(S, JournalCrc(S));
+  S.reserve(S.size() + J.Track.size() + J.Area.size());
+  S += J.Track;
+  S += J.Area;
+  return S;
+}
+
+bool DecodeJournal(std::string_view B, TTailJournal& J, std::string* Why) {
+  if (B.size() < kJournalHeaderSize) return Fail(Why, "shorter than its header");
+  if (std::memcmp(B.data(), kMagic, sizeof kMagic) != 0) return Fail(Why, "not a journal");
+  if (JournalCrc(B.substr(0, kJournalHeaderSize - 4)) != Get32(B, kJournalHeaderSize - 4))
+    return Fail(Why, "header checksum does not match");
+  TTailJournal R;
+  R.Device = Get64(B, 8);
+  R.Inode = Get64(B, 16);
+  const uint64_t Start = Get64(B, 24), OldSize = Get64(B, 32), AreaSize = Get64(B, 40);
+  R.GuardSize = Get32(B, 48);
+  R.GuardCrc = Get32(B, 52);
+  const uint32_t PathSize = Get32(B, 56);
+  const uint32_t PayloadCrc = Get32(B, 60);
+  if (PathSize == 0 || PathSize > kJournalMaxPath) return Fail(Why, "path size out of range");
+  if (AreaSize == 0 || AreaSize > static_cast<uint64_t>(kJournalMaxArea))
+    return Fail(Why, "area size out of range");
+  if (B.size() != kJournalHeaderSize + PathSize + AreaSize) return Fail(Why, "size does not match its header");
+  if (Start > static_cast<uint64_t>(INT64_MAX) - AreaSize || OldSize > static_cast<uint64_t>(INT64_MAX))
+    return Fail(Why, "offsets out of range");
+  if (OldSize < Start || OldSize - Start > static_cast<uint64_t>(kJournalMaxArea))
+    return Fail(Why, "replaced range out of range");
+  if (R.GuardSize > kJournalMaxGuard || R.GuardSize > Start) return Fail(Why, "guard out of range");
+  const std::string_view Payload = B.substr(kJournalHeaderSize);
+  if (JournalCrc(Payload) != PayloadCrc) return Fail(Why, "contents checksum does not match");
+  R.Track.assign(Payload.substr(0, PathSize));
+  if (R.Track[0] != '/' || R.Track.find('\0') != std::string::npos)
+    return Fail(Why, "track path is not absolute");
+  R.Area.assign(Payload.substr(PathSize));
+  R.Start = static_cast<int64_t>(Start);
+  R.OldSize = static_cast<int64_t>(OldSize);
+  J = std::move(R);
+  return true;
+}
+
+std::string JournalBesidePath(const std::string& Track) {
+  const std::size_t Slash = Track.rfind('/');
+  const std::size_t NameAt = Slash == std::string::npos ? 0 : Slash + 1;
+  const std::size_t NameSize = Track.size() - NameAt;
+  if (NameSize == 0 || 1 + NameSize + kSuffix.size() > NAME_MAX ||
+      Track.size() + 1 + kSuffix.size() >= PATH_MAX)
+    return {};
+  std::string J = Track.substr(0, NameAt);
+  J += '.';
+  J.append(Track, NameAt);
+  J += kSuffix;
+  return J;
+}
+
+std::string JournalFallbackFolder() {
+  const char* State = std::getenv("XDG_STATE_HOME");
+  std::string Base;
+  if (State && State[0] == '/') {
+    Base = State;
+  } else {
+    const char* Home = std::getenv("HOME");
+    if (!Home || Home[0] != '/') return {};
+    Base = std::string(Home) + "/.local/state";
+  }
+  return Base + "/versemark/journals";
+}
+
+std::string JournalFallbackPath(const std::string& AbsTrack) {
+  const std::string Folder = JournalFallbackFolder();
+  if (Folder.empty()) return {};
+  uint64_t H = 1469598103934665603ull;  // FNV-1a
+  for (const char C : AbsTrack) {
+    H ^= static_cast<unsigned char>(C);
+    H *= 1099511628211ull;
+  }
+  char Hex[17];
+  std::snprintf(Hex, sizeof Hex, "%016llx", static_cast<unsigned long long>(H));
+  return Folder + "/" + Hex + std::string(kSuffix);
+}
+
+bool JournalWrite(const TTailJournal& J, bool Sync, TJournalHandle& H) {
+  const std::string Bytes = EncodeJournal(J);
+  const std::string Candidates[2] = {JournalBesidePath(J.Track), JournalFallbackPath(J.Track)};
+  int Err = ENOENT;
+  for (int I = 0; I < 2; ++I) {
+    const std::string& Name = Candidates[I];
+    if (Name.empty()) continue;
+    if (I == 1 && !MakeFolders(FolderOf(Name), Sync)) {
+      Err = errno;
+      break;
+    }
+    const int Fd = FileCreateNew(Name, I == 0 ? 0666 : 0600);
+    if (Fd < 0) {
+      Err = errno;
+      // A folder that cannot take the journal sends it to the fallback.
+      if (I == 0 && (Err == EACCES || Err == EPERM || Err == EROFS || Err == ENAMETOOLONG)) continue;
+      break;
+    }
+    // Only a scan of the journals that found it this instant can hold it.
+    bool Ok = FileLockExclusive(Fd, 1000) && FileWriteAt(Fd, Bytes.data(), Bytes.size(), 0) &&
+              (!Sync || FileSync(Fd)) && (!Sync || FolderSync(FolderOf(Name)));
+    if (!Ok) {
+      Err = errno;
+      FileRemove(Name);
+      FileClose(Fd);
+      errno = Err;
+      return false;
+    }
+    H.Path = Name;
+    H.Fd = Fd;
+    return true;
+  }
+  errno = Err;
+  return false;
+}
+
+bool JournalRemove(TJournalHandle& H, bool Sync) {
+  bool Ok = FileRemove(H.Path);
+  const int Err = errno;
+  if (Ok) {
+    Ok = !Sync || FolderSync(FolderOf(H.Path));
+  } else if (FileTruncate(H.Fd, 0) && Sync) {
+    FileSync(H.Fd);
+  }
+  JournalRelease(H);
+  if (!Ok) errno = Err;
+  return Ok;
+}
+
+void JournalRelease(TJournalHandle& H) {
+  FileClose(H.Fd);
+  H.Fd = -1;
+}
+
+TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::string& Why) {
+  // The journal: a regular file of a journal's size, never a link, held open
+  // and locked until it is replayed or dropped.
+  const int J = ::open(JournalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (J < 0 && errno != ELOOP) {
+    Why = std::strerror(errno);
+    return TReplay::Failed;
+  }
+  struct TCloser {
+    int Fd;
+    ~TCloser() { FileClose(Fd); }
+  } Closer{J};
+  auto Drop = [&](TReplay R, const std::string& Reason) {
+    Why = Reason;
+    FileRemove(JournalPath);
+    if (Sync) FolderSync(FolderOf(JournalPath));
+    return R;
+  };
+  if (J < 0) return Drop(TReplay::Invalid, "a symbolic link");
+  // A save still running holds its journal's lock.
+  if (!FileLockExclusive(J, 200)) {
+    Why = errno == EWOULDBLOCK ? "its save is still running" : std::strerror(errno);
+    return TReplay::Busy;
+  }
+  struct stat JSt {}, TSt {};
+  if (::fstat(J, &JSt) != 0 || !S_ISREG(JSt.st_mode)) {
+    Why = S_ISREG(JSt.st_mode) ? std::strerror(errno) : "not a regular file";
+    return TReplay::Failed;  // not ours to remove
+  }
+  if (JSt.st_size > static_cast<off_t>(kJournalHeaderSize + kJournalMaxPath + kJournalMaxArea))
+    return Drop(TReplay::Invalid, "larger than any journal");
+  std::string Bytes(static_cast<std::size_t>(JSt.st_size), '\0');
+  if (FileReadAt(J, Bytes.data(), Bytes.size(), 0) != static_cast<int64_t>(Bytes.size())) {
+    Why = std::strerror(errno);
+    return TReplay::Failed;
+  }
+  TTailJournal Jn;
+  std::string Reason;
+  if (!DecodeJournal(Bytes, Jn, &Reason)) return Drop(TReplay::Invalid, Reason);
+
+  if (::fstat(Fd, &TSt) != 0) {
+    Why = std::strerror(errno);
+    return TReplay::Failed;
+  }
+  // Someone else's journal could write anything into the file: only the
+  // user's own, or one by the file's owner, is replayed.
+  // It stays for its writer, whose next open replays it.
+  if (JSt.st_uid != ::geteuid() && JSt.st_uid != TSt.st_uid) {
+    Why = "written by another user, whose next open completes it";
+    return TReplay::Failed;
+  }
+  // The device number may change between boots; the inode, the size and the
+  // guard bytes tell the file.
+  if (static_cast<uint64_t>(TSt.st_ino) != Jn.Inode) return Drop(TReplay::Foreign, "another file");
+  const int64_t NewEnd = Jn.Start + static_cast<int64_t>(Jn.Area.size());
+  const int64_t Size = static_cast<int64_t>(TSt.st_size);
+  if (Size < std::min(Jn.OldSize, NewEnd) || Size > std::max(Jn.OldSize, NewEnd))
+    return Drop(TReplay::Foreign, "its size changed since");
+  if (Jn.GuardSize > 0) {
+    std::string Guard(Jn.GuardSize, '\0');
+    if (FileReadAt(Fd, Guard.data(), Guard.size(), Jn.Start - Jn.GuardSize) !=
+        static_cast<int64_t>(Guard.size())) {
+      Why = std::strerror(errno);
+      return TReplay::Failed;
+    }
+    if (JournalCrc(Guard) != Jn.GuardCrc) return Drop(TReplay::Foreign, "the bytes in front changed since");
+  }
+  if (!FileWriteAt(Fd, Jn.Area.data(), Jn.Area.size(), Jn.Start) || !FileTruncate(Fd, NewEnd) ||
+      (Sync && !FileSync(Fd))) {
+    Why = std::strerror(errno);
+    return TReplay::Failed;
+  }
+  FileRemove(JournalPath);
+  if (Sync) FolderSync(FolderOf(JournalPath));
+  return TReplay::Replayed;
+}
+
+void SetJournalReporter(std::function<void(const std::string&)> R) { Reporter() = std::move(R); }
+
+void ReportJournal(const std::string& Text) {
+  if (Reporter())
+    Reporter()(Text);
+  else
+    std::cerr << "versemark: " << Text << '\n';
+}

@@ -1,0 +1,314 @@
+// Saving safely: one writer at a time, a check that the track is still the one
+// that was read, and a journal that makes every save all or nothing.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/filelock.h"
+#include "platform/posixfile.h"
+#include "platform/tailjournal.h"
+#include "tags/tags.h"
+#include "tags/tagsimpl.h"
+
+using namespace tagsimpl;
+
+namespace {
+
+int GLockTimeoutMs = 2000;
+bool GStateFolderScanned = false;
+
+std::string Quoted(const std::string& S) { return "'" + S + "'"; }
+
+// The absolute path without links; empty when it cannot be resolved.
+std::string RealName(const std::string& Name) {
+  char* R = ::realpath(Name.c_str(), nullptr);
+  if (!R) return {};
+  std::string S(R);
+  std::free(R);
+  return S;
+}
+
+bool Exists(const std::string& Name) {
+  struct stat St;
+  return !Name.empty() && ::lstat(Name.c_str(), &St) == 0;
+}
+
+// Replays the journal at Journal onto Fd (open for writing and locked) and
+// reports the outcome.
+void ReplayAndReport(int Fd, const std::string& Track, const std::string& Journal) {
+  std::string Why;
+  TSignalDeferral Defer;
+  switch (JournalReplay(Fd, Journal, true, Why)) {
+    case TReplay::Replayed:
+      ReportJournal("completed the interrupted save of " + Quoted(Track));
+      break;
+    case TReplay::Invalid:
+      ReportJournal("removed the unfinished journal " + Quoted(Journal) + " (" + Why + "); " +
+                    Quoted(Track) + " was not touched by its save");
+      break;
+    case TReplay::Foreign:
+      ReportJournal("removed the journal " + Quoted(Journal) + ": it does not belong to " +
+                    Quoted(Track) + " as it is now (" + Why + ")");
+      break;
+    case TReplay::Failed:
+      ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " +
+                    Quoted(Journal) + ": " + Why);
+      break;
+    case TReplay::Busy:
+      break;  // its save is running and will remove it
+  }
+}
+
+// Opens Track for writing, takes its lock and replays the journal at Journal
+// when it is still there.
+void RecoverTrack(const std::string& Track, const std::string& Journal) {
+  const int Fd = FileOpen(Track, false);
+  if (Fd < 0) {
+    ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " +
+                  Quoted(Journal) + ": " + std::strerror(errno));
+    return;
+  }
+  if (FileLockExclusive(Fd, GLockTimeoutMs)) {
+    // The name must still lead to the file locked.
+    TFileIdentity Named, Held;
+    if (FileIdentity(Track, Named) && FileIdentityOf(Fd, Held) && Named.Device == Held.Device &&
+        Named.Inode == Held.Inode && Exists(Journal))
+      ReplayAndReport(Fd, Track, Journal);
+  } else if (errno == EWOULDBLOCK) {
+    ReportJournal(Quoted(Track) + " is being saved by another program; read as it is now");
+  }
+  FileClose(Fd);  // lets go of the lock
+}
+
+// Journals of the user's state folder, kept there when their track's folder
+// could not take them.
+void ScanStateFolder() {
+  const std::string Folder = JournalFallbackFolder();
+  if (Folder.empty()) return;
+  DIR* D = ::opendir(Folder.c_str());
+  if (!D) return;
+  std::vector<std::string> Names;
+  while (const dirent* E = ::readdir(D)) {
+    const std::string_view N = E->d_name;
+    if (N.size() > 10 && N[0] != '.' && N.substr(N.size() - 10) == "-vmjournal")
+      Names.emplace_back(Folder + "/" + std::string(N));
+  }
+  ::closedir(D);
+  std::sort(Names.begin(), Names.end());
+  for (const auto& Journal : Names) {
+    // The journal names its track; reading it needs no lock, replaying does.
+    const int Fd = FileOpen(Journal, true);
+    if (Fd < 0) continue;
+    int64_t Size = 0;
+    std::string Bytes;
+    if (FileGetSize(Fd, Size) &&
+        Size <= static_cast<int64_t>(kJournalHeaderSize + kJournalMaxPath + kJournalMaxArea)) {
+      Bytes.resize(static_cast<std::size_t>(Size));
+      if (FileReadAt(Fd, Bytes.data(), Bytes.size(), 0) != Size) Bytes.clear();
+    }
+    FileClose(Fd);
+    TTailJournal J;
+    if (DecodeJournal(Bytes, J)) {
+      if (Exists(J.Track)) RecoverTrack(J.Track, Journal);
+      // A track that is missing may be on a disk not mounted now: kept.
+      continue;
+    }
+    // Not whole: a save cut short before it touched its track, or one still
+    // writing it (which holds the journal's lock). An empty track handle
+    // cannot replay, so only the lock and the checks in JournalReplay run.
+    std::string Why;
+    if (JournalReplay(-1, Journal, false, Why) == TReplay::Invalid)
+      ReportJournal("removed the unfinished journal " + Quoted(Journal) + " (" + Why + ")");
+  }
+}
+
+}  // namespace
+
+namespace tagsimpl {
+
+void RecoverJournals(const std::string& Name) {
+  if (!GStateFolderScanned) TMP3TagFile::RecoverInterruptedSaves();
+  const std::string Journal = JournalBesidePath(Name);
+  if (Exists(Journal)) RecoverTrack(Name, Journal);
+}
+
+}  // namespace tagsimpl
+
+void TMP3TagFile::RecoverInterruptedSaves() {
+  GStateFolderScanned = true;
+  ScanStateFolder();
+}
+
+void TMP3TagFile::SetLockTimeout(int Ms) { GLockTimeoutMs = Ms; }
+int TMP3TagFile::LockTimeout() { return GLockTimeoutMs; }
+
+bool TMP3TagFile::LockFile() {
+  if (!IsOpen()) {
+    errno = EBADF;
+    return false;
+  }
+  if (FLocked) return true;
+  for (int Try = 0; Try < 4; ++Try) {
+    if (!FileLockExclusive(FHandle, GLockTimeoutMs)) return false;
+    TFileIdentity Named, Held;
+    if (!FileIdentityOf(FHandle, Held)) return false;
+    if (FileIdentity(FFileName, Named) && Named.Device == Held.Device && Named.Inode == Held.Inode) {
+      FLocked = true;
+      if (!FReadOnly) CompletePendingSaves();
+      return FreshTail();
+    }
+    // The name leads to another file now (or to none): take that one.
+    if (!OpenFile(FReadOnly)) return false;
+  }
+  errno = EAGAIN;
+  return false;
+}
+
+void TMP3TagFile::CompletePendingSaves() {
+  // Beside the name given, beside the file itself when that is elsewhere, and
+  // in the state folder.
+  const std::string Real = RealName(FFileName);
+  std::string Journals[3] = {JournalBesidePath(FFileName)};
+  if (!Real.empty()) {
+    if (Real != FFileName) Journals[1] = JournalBesidePath(Real);
+    Journals[2] = JournalFallbackPath(Real);
+  }
+  for (const auto& J : Journals)
+    if (Exists(J)) ReplayAndReport(FHandle, FFileName, J);
+}
+
+// ---- TMP3TagWriteFile: the steps of a save.
+
+void TMP3TagWriteFile::SetExpectedIdentity(const TFileIdentity* Id) {
+  FHasExpected = Id != nullptr;
+  FExpected = Id ? *Id : TFileIdentity{};
+}
+
+bool TMP3TagWriteFile::Fail(TSaveError Error, int Errno) {
+  FSaveError = Error;
+  FSaveErrno = Errno;
+  errno = Errno;
+  return false;
+}
+
+// Opens the file when it is closed, takes its lock, and checks that it is the
+// file expected; then takes a fresh snapshot of its end.
+bool TMP3TagWriteFile::BeginSave() {
+  FSaveError = TSaveError::None;
+  FSaveErrno = 0;
+  FSaveOpened = !IsOpen();
+  FSaveLocked = false;
+  if (FSaveOpened && !OpenFile(false)) {
+    FSaveOpened = false;
+    return Fail(TSaveError::Open, errno ? errno : ENOENT);
+  }
+  if (FReadOnly) {
+    EndSave();
+    return Fail(TSaveError::Open, EBADF);
+  }
+  if (!FLocked) {
+    if (!LockFile()) {
+      const int Err = errno;
+      EndSave();
+      return Fail(Err == EWOULDBLOCK ? TSaveError::Locked : TSaveError::Open, Err);
+    }
+    FSaveLocked = true;
+  }
+  if (FHasExpected) {
+    TFileIdentity Now;
+    if (!FileIdentity(FFileName, Now) || !(Now == FExpected)) {
+      EndSave();
+      return Fail(TSaveError::Changed, 0);
+    }
+  }
+  if (!FreshTail()) {
+    const int Err = errno;
+    EndSave();
+    return Fail(TSaveError::Read, Err);
+  }
+  return true;
+}
+
+void TMP3TagWriteFile::EndSave() {
+  if (FSaveLocked && FLocked) {
+    FileUnlock(FHandle);
+    FLocked = false;
+  }
+  if (FSaveOpened) CloseFile();
+  FSaveOpened = FSaveLocked = false;
+}
+
+// Replaces everything from Start to the file's end by NewArea: journal first,
+// then the track, then the journal goes. A failed step puts the old area back.
+bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea) {
+  TTailImage& Image = *FTail;
+  const int64_t OldSize = Image.FileSize;
+  int64_t NewEnd = 0;
+  if (__builtin_add_overflow(Start, static_cast<int64_t>(NewArea.size()), &NewEnd))
+    return Fail(TSaveError::TooLarge, EFBIG);
+  // Past the file-size limit (ulimit -f) the write would stop midway, and the
+  // old area, as far out, could not go back either: refused before any write.
+  rlimit Limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<uint64_t>(NewEnd) > static_cast<uint64_t>(Limit.rlim_cur))
+    return Fail(TSaveError::Write, EFBIG);
+  // The old area, to put back, and the bytes in front, which tell the file to a replay.
+  const int64_t GuardFrom = std::max<int64_t>(0, Start - kJournalMaxGuard);
+  if (!Image.Ensure(GuardFrom, OldSize) || Image.Failed)
+    return Fail(TSaveError::Read, errno ? errno : EIO);
+  const std::string OldArea = Start < OldSize ? Image.Bytes(Start, OldSize) : std::string();
+  TTailJournal J;
+  J.Track = RealName(FFileName);
+  TFileIdentity Held;
+  if (J.Track.empty() || !FileIdentityOf(FHandle, Held)) return Fail(TSaveError::Open, errno);
+  J.Device = Held.Device;
+  J.Inode = Held.Inode;
+  J.Start = Start;
+  J.OldSize = OldSize;
+  J.GuardSize = static_cast<uint32_t>(Start - GuardFrom);
+  J.GuardCrc = JournalCrc(Image.Bytes(GuardFrom, Start));
+  J.Area = NewArea;
+
+  bool Ok = false, Pending = false;
+  int Err = 0;
+  int64_t Size = OldSize;
+  {
+    TSignalDeferral Defer;  // SIGINT, SIGTERM, SIGHUP wait for the end of the save
+    TJournalHandle H;
+    if (!JournalWrite(J, FSync, H)) {
+      Err = errno;
+    } else {
+      Ok = FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
+           FileTruncate(FHandle, NewEnd) && (!FSync || FileSync(FHandle));
+      if (Ok) {
+        Size = NewEnd;
+        JournalRemove(H, FSync);  // failing, it is emptied: the save stands
+      } else {
+        Err = errno;
+        const bool Restored =
+            (OldArea.empty() || FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start)) &&
+            FileTruncate(FHandle, OldSize) && (!FSync || FileSync(FHandle));
+        if (Restored) {
+          JournalRemove(H, FSync);
+        } else {
+          // Neither state on disk: the journal stays, and the next open completes the save.
+          JournalRelease(H);
+          Pending = true;
+          if (!FileGetSize(FHandle, Size)) Size = 0;
+        }
+      }
+    }
+  }
+  NewTail(Size);  // the held bytes are stale now
+  if (!Ok) return Fail(Pending ? TSaveError::Pending : TSaveError::Write, Err ? Err : EIO);
+  FileIdentityOf(FHandle, FSavedIdentity);
+  if (FHasExpected) FExpected = FSavedIdentity;
+  return true;
+}

@@ -1,0 +1,84 @@
+// versetag's parts: messages, text files, tracks and their output.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posixfile.h"
+#include "tags/tags.h"
+
+namespace versetag {
+
+inline constexpr const char* kProg = "versetag";
+inline constexpr std::size_t kMaxFieldData = 99999;  // five digits of a Lyrics3 field size
+inline constexpr std::size_t kMaxTagSize = 999999;   // six digits of a Lyrics3 tag size
+inline constexpr std::size_t kMaxLineRead = 501;     // lyrics and info lines read back at most this long
+inline constexpr std::size_t kMaxImageLine = 255;    // image items are stored and read back up to this
+// A version 1 tag is found only when it starts within the 5100 bytes in front of
+// the ID3v1 tag: "LYRICSBEGIN" (11) + text + "LYRICSEND" (9).
+inline constexpr std::size_t kMaxVersion1Text = 5100 - 11 - 9;
+// Text files larger than this cannot fit a Lyrics3 field even as 4-byte UTF-8.
+inline constexpr std::size_t kMaxTextFile = 1 << 20;
+
+// A failure that ends the work on one file (status 1); the text names the file.
+struct Failure {
+  std::string Message;
+};
+
+void Warn(const std::string& Text);
+void Error(const std::string& Text);  // one line on standard error
+// A file name in quotes, control characters escaped so that a message stays one line.
+std::string Quoted(std::string_view S);
+std::string SysError(int Code);
+
+// UTF-8 from the user into the code page; losses are reported with the field's name.
+std::string ToAnsi(std::string_view Field, std::string_view Utf8);
+void WarnLost(std::string_view Field, std::size_t Lost);
+void WarnCut(std::string_view Field, std::size_t Length, std::size_t Cap);
+
+// ---- Text files (textin.cpp).
+
+// The whole file; more than Limit bytes is refused before it is all read.
+std::string ReadWholeFile(const std::string& Name, std::size_t Limit);
+// A text file as code-page lines (UTF-8 files are recognised and converted).
+TStrings ReadTextFile(std::string_view Field, const std::string& Name);
+// An LRC file to import: a regular file of at most kMaxTextFile bytes, in an
+// encoding the import can take; pipes, devices and folders are named as such.
+void CheckLrcFile(const std::string& Name);
+// Zero bytes end a Lyrics3 field when it is read: they become blanks.
+void BlankZeroBytes(std::string_view Field, TStrings& Lines);
+// Refuses items and lines that would read back as other items or lines.
+void CheckImageItems(const TStrings& Items);
+void CheckLines(std::string_view Field, const TStrings& Lines);
+
+// ---- Tracks (track.cpp).
+
+// One track as the editor loads it: name, open, ID3v1, Lyrics3 when a tag was
+// found. For writing, the track stays open and locked from the read to the save.
+struct Track {
+  TMP3TagWriteFile Tag;
+  TStrings Lyrics, Info, Images;
+  TFileIdentity ReadAs;  // the track when it was read (for writing)
+
+  void Load(const std::string& Name, bool ForWriting);
+  void Save(uint8_t Version, bool Sync);
+  void WarnVersion1() const;
+};
+
+// The MP3 tracks named by Args: files as given, folders walked for files
+// ending in ".mp3" in any case. Names that cannot be used are reported and
+// counted in Failed. Many: more than one name, or a folder.
+std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int& Failed, bool& Many);
+
+// ---- Output (show.cpp).
+
+// Shows every track; a track that fails is reported and the rest go on.
+// Returns the number of tracks that failed.
+int ShowTracks(const std::vector<std::string>& Files, bool Many, bool AsJson);
+// Code-page bytes to UTF-8, undefined bytes reported with the field's name.
+std::string Out(std::string_view Field, std::string_view Ansi);
+
+}  // namespace versetag

@@ -1,0 +1,191 @@
+// Tracks: loading and saving one, and finding the tracks in folders.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "support/strutil.h"
+#include "tools/versetag/common.h"
+
+namespace versetag {
+
+namespace {
+
+// The tag store keeps file names as 255-byte short strings; a longer name
+// would silently name another file.
+void CheckNameLength(const std::string& Name) {
+  if (Name.size() > kShortStrCap)
+    throw Failure{"cannot use " + Quoted(Name) + ": path longer than " +
+                  std::to_string(kShortStrCap) + " bytes"};
+}
+
+// Why a track cannot be opened, in the user's words.
+[[noreturn]] void CannotOpen(const std::string& Name, bool ForWriting, int Err) {
+  struct stat St {};
+  if (::stat(Name.c_str(), &St) == 0 && !S_ISREG(St.st_mode))
+    throw Failure{"cannot open " + Quoted(Name) + ": not a regular file"};
+  throw Failure{"cannot open " + Quoted(Name) + (ForWriting ? " for writing: " : ": ") + SysError(Err)};
+}
+
+std::string Seconds(int Ms) {
+  return std::to_string(Ms / 1000) + (Ms % 1000 ? "." + std::to_string(Ms % 1000 / 100) : "") + " s";
+}
+
+bool IsMp3Name(std::string_view Name) {
+  return Name.size() > 4 && UpperStr(Name.substr(Name.size() - 4)) == ".MP3";
+}
+
+// Adds the MP3 files under Folder, in name order, sub-folders included (links
+// to folders are not followed, so no walk runs in circles).
+void Walk(const std::string& Folder, std::vector<std::string>& Files, int& Failed) {
+  DIR* D = ::opendir(Folder.c_str());
+  if (!D) {
+    Error("cannot read the folder " + Quoted(Folder) + ": " + SysError(errno));
+    ++Failed;
+    return;
+  }
+  std::vector<std::pair<std::string, bool>> Entries;  // name, is a folder
+  while (const dirent* E = ::readdir(D)) {
+    const std::string_view N = E->d_name;
+    if (N == "." || N == "..") continue;
+    const std::string Path = (Folder.back() == '/' ? Folder : Folder + "/") + std::string(N);
+    bool IsFolder = E->d_type == DT_DIR;
+    if (E->d_type == DT_UNKNOWN) {
+      struct stat St {};
+      IsFolder = ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+    }
+    if (IsFolder || IsMp3Name(N)) Entries.emplace_back(Path, IsFolder);
+  }
+  ::closedir(D);
+  std::sort(Entries.begin(), Entries.end());
+  for (const auto& [Path, IsFolder] : Entries) {
+    if (IsFolder)
+      Walk(Path, Files, Failed);
+    else
+      Files.push_back(Path);  // links and odd files are named when they fail to open
+  }
+}
+
+}  // namespace
+
+void Track::Load(const std::string& Name, bool ForWriting) {
+  CheckNameLength(Name);
+  Tag.SetFileName(Name);
+  Lyrics.clear();
+  Info.clear();
+  Images.clear();
+  errno = 0;
+  if (!Tag.OpenFile(!ForWriting)) CannotOpen(Name, ForWriting, errno);
+  if (ForWriting) {
+    // Held from the read through the save: no other Versemark save comes between.
+    if (!Tag.LockFile()) {
+      const int Err = errno;
+      Tag.CloseFile();
+      if (Err == EWOULDBLOCK)
+        throw Failure{"cannot lock " + Quoted(Name) + ": another program kept it locked for " +
+                      Seconds(TMP3TagFile::LockTimeout()) + "; nothing written"};
+      CannotOpen(Name, true, Err);
+    }
+    if (!FileIdentity(Name, ReadAs)) CannotOpen(Name, true, errno);
+  }
+  if (Tag.ReadID3Tag()) Tag.ReadLyrics3(&Lyrics, &Info, &Images);
+  if (!ForWriting) Tag.CloseFile();
+}
+
+void Track::Save(uint8_t Version, bool Sync) {
+  const std::string Name = Tag.FileName();
+  const uint8_t Effective = Version == 0 ? Tag.Lyrics3Ver() : Version;
+  if (Effective == 1) {
+    // A longer version 1 tag would be written but never found again.
+    std::size_t Size = 0;
+    for (const auto& L : Lyrics) Size += L.size() + 2;
+    if (Size > kMaxVersion1Text)
+      throw Failure{"cannot write the tag of " + Quoted(Name) + ": lyrics take " +
+                    std::to_string(Size) + " bytes, a version 1 Lyrics3 tag holds at most " +
+                    std::to_string(kMaxVersion1Text)};
+    WarnVersion1();
+  }
+  // Tests change the track here, between the read and the save.
+  if (const char* Hook = std::getenv("VERSETAG_TEST_BEFORE_SAVE"); Hook && *Hook)
+    if (std::system(Hook) != 0) Warn("the test hook failed");
+  Tag.SetExpectedIdentity(&ReadAs);
+  Tag.SetSyncWrites(Sync);
+  errno = 0;
+  const bool Saved = Tag.WriteLyrics3(Lyrics, Info, Images, Version);
+  Tag.CloseFile();
+  if (Saved) return;
+  const int Code = Tag.LastSaveErrno();
+  const std::string Head = "cannot write the tag of " + Quoted(Name) + ": ";
+  using E = TMP3TagWriteFile::TSaveError;
+  switch (Tag.LastSaveError()) {
+    case E::Changed:
+      throw Failure{Head + "it was changed by another program since it was read; nothing written"};
+    case E::Locked:
+      throw Failure{Head + "another program kept it locked for " + Seconds(TMP3TagFile::LockTimeout()) +
+                    "; nothing written"};
+    case E::Read:
+      throw Failure{Head + "cannot read its tag area: " + SysError(Code) + "; nothing written"};
+    case E::Write:
+      throw Failure{Head + SysError(Code) + "; the old tag is kept"};
+    case E::Pending:
+      throw Failure{Head + SysError(Code) + "; the save is completed when the track is next opened"};
+    case E::TooLarge: {
+      std::string Why = "the tag would be larger than a Lyrics3 tag holds (" +
+                        std::to_string(kMaxFieldData) + " bytes a field, " +
+                        std::to_string(kMaxTagSize) + " in all)";
+      for (auto [Field, List] : {std::pair{"lyrics", &Lyrics}, std::pair{"info", &Info}}) {
+        std::size_t Size = 0;
+        for (const auto& L : *List) Size += L.size() + 2;
+        if (Size > kMaxFieldData)
+          Why = std::string(Field) + " take " + std::to_string(Size) +
+                " bytes, a Lyrics3 field holds at most " + std::to_string(kMaxFieldData);
+      }
+      throw Failure{Head + Why};
+    }
+    default:
+      throw Failure{Head + SysError(Code)};
+  }
+}
+
+// A version 1 tag holds only the lyrics; say what will not be stored.
+void Track::WarnVersion1() const {
+  std::string Dropped;
+  auto Add = [&](bool Has, const char* What) {
+    if (Has) Dropped += (Dropped.empty() ? "" : ", ") + std::string(What);
+  };
+  auto Empty = [](const TStrings& L) {
+    return std::all_of(L.begin(), L.end(), [](const std::string& S) { return S.empty(); });
+  };
+  Add(!Tag.LyricsAuthor().empty(), "author");
+  Add(!Tag.ExtTitle().empty(), "title beyond 30 characters");
+  Add(!Tag.ExtArtist().empty(), "artist beyond 30 characters");
+  Add(!Tag.ExtAlbum().empty(), "album beyond 30 characters");
+  Add(!Empty(Info), "info");
+  Add(!Empty(Images), "images");
+  if (!Dropped.empty()) Warn("a version 1 Lyrics3 tag holds only lyrics; not saved: " + Dropped);
+}
+
+std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int& Failed, bool& Many) {
+  std::vector<std::string> Files;
+  Many = Args.size() > 1;
+  for (const auto& Arg : Args) {
+    struct stat St {};
+    if (!Arg.empty() && ::stat(Arg.c_str(), &St) == 0 && S_ISDIR(St.st_mode)) {
+      Many = true;
+      const std::size_t Before = Files.size();
+      const int FailedBefore = Failed;
+      Walk(Arg, Files, Failed);
+      if (Files.size() == Before && Failed == FailedBefore) {
+        Error("no MP3 tracks in the folder " + Quoted(Arg));
+        ++Failed;
+      }
+    } else {
+      Files.push_back(Arg);  // named when it fails to open
+    }
+  }
+  return Files;
+}
+
+}  // namespace versetag
