@@ -104,12 +104,21 @@ bool TEditForm::SaveTrack() {
     ui::Ui().MessageBox(this, CodePageRefusal(Field), ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return false;
   }
+  // The tag store checks the file again under the track's lock, so a change
+  // made between the check above and the write is caught too.
+  TagFile->SetExpectedIdentity(&FileState.Id);
   if (!TagFile->WriteLyrics3(L, I, M, 2)) {
-    ui::Ui().MessageBox(this, QStringLiteral("Unable to save Tag information !"), ui::TMsgKind::Error,
-                        ui::TMsgButtons::OK);
+    const bool Changed = TagFile->LastSaveError() == TMP3TagWriteFile::TSaveError::Changed;
+    ui::Ui().MessageBox(this,
+                        Changed ? QStringLiteral("File Changed since read ! Can't save changes !")
+                                : QStringLiteral("Unable to save Tag information !"),
+                        ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return false;
   }
-  FileState = TFileState::Of(Name);
+  // The identity as the save left it, taken under the lock: a change by
+  // another program right after the save still differs from it.
+  FileState.Id = TagFile->SavedIdentity();
+  FileState.Stamp = GetFileStamp(Name);
   FileStamp = FileState.Stamp;
   Modified = false;
   Save1->setEnabled(false);

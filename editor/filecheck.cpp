@@ -2,17 +2,10 @@
 
 #include "support/strutil.h"
 
-#include <sys/stat.h>
-
 TFileState TFileState::Of(const std::string& Name) {
   TFileState S;
   S.Stamp = GetFileStamp(Name);
-  struct stat St {};
-  if (S.Stamp == -1 || ::stat(Name.c_str(), &St) != 0) return TFileState{};
-  S.Size = St.st_size;
-  S.MTimeNs = static_cast<std::int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
-  S.Inode = St.st_ino;
-  S.Device = St.st_dev;
+  if (S.Stamp == -1 || !FileIdentity(Name, S.Id)) return TFileState{};
   return S;
 }
 

@@ -4,15 +4,17 @@
 // size and the modification time to the nanosecond count too.
 #pragma once
 
+#include "platform/posixfile.h"
+
 #include <cstdint>
 #include <string>
 
 struct TFileState {
-  std::int32_t Stamp = -1;     // GetFileStamp: -1 for a file that cannot be found
-  std::int64_t Size = -1;
-  std::int64_t MTimeNs = -1;   // modification time, nanoseconds since the epoch
-  std::uint64_t Inode = 0;     // a file replaced under the same name is another file
-  std::uint64_t Device = 0;
+  std::int32_t Stamp = -1;  // GetFileStamp: -1 for a file that cannot be found
+  // Device and inode (a file replaced under the same name is another file),
+  // size and modification time to the nanosecond. The save checks it again
+  // under the track's lock.
+  TFileIdentity Id;
 
   // The state of the file Name now.
   static TFileState Of(const std::string& Name);

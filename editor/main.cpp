@@ -1,5 +1,6 @@
 // versedit: the Versemark editor. One optional argument: a track to open.
 #include "editor/editmain.h"
+#include "platform/filelock.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -50,6 +51,8 @@ struct TFirstPaint : QObject {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save past the file-size limit fails with an error and keeps the old tag.
+  IgnoreFileSizeLimitSignal();
   QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("versedit"));
   QApplication::setApplicationDisplayName(QStringLiteral("Versemark"));

@@ -14,7 +14,12 @@
 #include <QToolButton>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -216,6 +221,79 @@ TEST_F(EditorTest, SaveRefusals) {
     Form->Modified = false;  // no question at the end of the row
     Stop();
   }
+}
+
+// Another program holds the track's lock while the save starts, changes the
+// track and lets go: the save waited, saw the change under the lock and kept
+// the other program's bytes. A lock held throughout fails the save.
+TEST_F(EditorTest, SaveUnderAnotherProgramsLock) {
+  const QString Track = Path("song.mp3");
+  const TTrackTags T = Sample();
+  edtest::MakeTrack(Track, &T);
+  const QByteArray Name = QFile::encodeName(Track);
+  struct {
+    const char* Name;
+    bool ChangeWhileLocked;
+    int LockTimeoutMs;
+    const char* Message;
+  } const Rows[] = {
+      {"changed while the save waited", true, 5000, kChanged},
+      {"locked throughout", false, 200, "Unable to save Tag information !"},
+  };
+  const int OldTimeout = TMP3TagWriteFile::LockTimeout();
+  for (const auto& R : Rows) {
+    TMP3TagWriteFile::SetLockTimeout(R.LockTimeoutMs);
+    Start({Track});
+    Form->Comment->setText("mine");
+    const int Fd = ::open(Name.constData(), O_RDWR);
+    ASSERT_GE(Fd, 0);
+    ASSERT_EQ(::flock(Fd, LOCK_EX), 0);
+    std::thread Other([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(R.ChangeWhileLocked ? 300 : 600));
+      if (R.ChangeWhileLocked) {
+        ASSERT_EQ(::pwrite(Fd, "X", 1, 0), 1);
+      }
+      ::flock(Fd, LOCK_UN);
+      ::close(Fd);
+    });
+    Fake.Messages.clear();
+    const bool Saved = Form->SaveTrack();
+    Other.join();
+    const std::string OnDisk = edtest::ReadAll(Track);
+    EXPECT_FALSE(Saved) << R.Name;
+    ASSERT_EQ(Fake.Messages.size(), 1u) << R.Name;
+    EXPECT_EQ(Fake.Messages[0].Text, R.Message) << R.Name;
+    EXPECT_EQ(edtest::ReadTrack(Track).Comment, T.Comment) << R.Name;
+    if (R.ChangeWhileLocked) {
+      EXPECT_EQ(OnDisk[0], 'X') << R.Name;
+    }
+    EXPECT_TRUE(Form->Modified) << R.Name;
+    Form->Modified = false;
+    Stop();
+  }
+  TMP3TagWriteFile::SetLockTimeout(OldTimeout);
+}
+
+// After a save the editor knows the file as the save left it: a second save
+// goes through, and a change by another program after it is still caught.
+TEST_F(EditorTest, SaveThenSaveAgainThenAnotherProgram) {
+  const QString Track = Path("song.mp3");
+  const TTrackTags T = Sample();
+  edtest::MakeTrack(Track, &T);
+  Start({Track});
+  Form->Comment->setText("one");
+  ASSERT_TRUE(Form->SaveTrack());
+  Form->Comment->setText("two");
+  ASSERT_TRUE(Form->SaveTrack());
+  EXPECT_EQ(edtest::ReadTrack(Track).Comment, "two");
+  const std::string Bytes = edtest::ReadAll(Track);
+  edtest::WriteAll(Track, Bytes);  // same bytes, new modification time
+  Form->Comment->setText("three");
+  EXPECT_FALSE(Form->SaveTrack());
+  ASSERT_FALSE(Fake.Messages.empty());
+  EXPECT_EQ(Fake.Messages.back().Text, kChanged);
+  EXPECT_EQ(edtest::ReadAll(Track), Bytes);
+  Form->Modified = false;
 }
 
 TEST_F(EditorTest, NoTrackSaveAfterAnImageEditIsRefused) {

@@ -176,7 +176,7 @@ TEST_F(FileCheckTest, ATouchWithinTheSameStampIsCaught) {
   EXPECT_EQ(SaveRefusal(Read, Name(), 10), "");
   // Another program writes the same bytes a nanosecond later: the two-second
   // stamp stays, the full time does not.
-  timespec Times[2] = {{0, UTIME_OMIT}, {Read.MTimeNs / 1000000000, (Read.MTimeNs % 1000000000) ^ 1}};
+  timespec Times[2] = {{0, UTIME_OMIT}, {Read.Id.MTimeNs / 1000000000, (Read.Id.MTimeNs % 1000000000) ^ 1}};
   ASSERT_EQ(::utimensat(AT_FDCWD, Name().c_str(), Times, 0), 0);
   const TFileState Now = TFileState::Of(Name());
   EXPECT_EQ(Now.Stamp, Read.Stamp);
