@@ -524,9 +524,8 @@ bool TEditForm::eventFilter(QObject* Watched, QEvent* Event) {
     if (!T.isEmpty() && !YearKeyPress(T[0])) return true;
   } else if (Watched == ImagesSL && Event->type() == QEvent::KeyPress) {
     if (ImagesSLKeyDown(static_cast<QKeyEvent*>(Event)->key())) return true;
-  } else if (Watched == Lyrics->viewport() && Event->type() == QEvent::MouseButtonRelease) {
-    auto* M = static_cast<QMouseEvent*>(Event);
-    LyricsMouseUp(M->button(), int(M->position().x()), int(M->position().y()));
+  } else if (Watched == Lyrics->viewport()) {
+    if (LyricsViewportEvent(Event)) return true;
   } else if (Watched == LyricsPage && Event->type() == QEvent::Resize) {
     FormResize();
   }

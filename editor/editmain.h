@@ -180,6 +180,8 @@ class TEditForm : public QMainWindow {
   void TimestampModeBtnClick();
   void LyricsMouseUp(Qt::MouseButton Button, int X, int Y);
   void PopupMenu1Popup();
+  // Mouse events of the lyrics box's viewport; true when used up here.
+  bool LyricsViewportEvent(QEvent* Event);
 
   // ---- Images page (imagespage.cpp).
   void ImagesSLChange(QObject* Sender, std::int32_t OldItem, std::int32_t NewItem);

@@ -1,35 +1,38 @@
 // Player buttons, the position display and opening the player's file.
 //
-// No player link is built yet: the buttons send nothing, the display shows a
-// player that does not run, and the player's file is never found.
+// Everything goes through the player link (player/winamp.h), whose calls
+// never hold the window longer than the player's call timeout.
 #include "editor/editmain.h"
 
 #include "editor/timetext.h"
 #include "platform/uiseam.h"
+#include "player/winamp.h"
+#include "support/strutil.h"
 
+#include <QFile>
 #include <QLabel>
 
-namespace {
+#include <string>
+#include <vector>
 
-// Length in seconds and position in milliseconds; both 0 without a player.
-void PlayerTimes(std::int32_t& LengthSec, std::int32_t& PositionMs) {
-  LengthSec = 0;
-  PositionMs = 0;
+void TEditForm::BtnPlayClick() {
+  // A name of blanks plays nothing. Otherwise the name goes as it stands: it
+  // is a full path, and blanks at its end belong to a Linux file name.
+  const std::string Name = TrackName();
+  if (TrimStr(Name).empty()) return;
+  WinampPlayFile(Name, true);
 }
 
-}  // namespace
-
-void TEditForm::BtnPlayClick() {}
-void TEditForm::BtnPauseClick() {}
-void TEditForm::btnStopClick() {}
-void TEditForm::btnPrevClick() {}
-void TEditForm::btnNextClick() {}
+void TEditForm::BtnPauseClick() { WinampPause(); }
+void TEditForm::btnStopClick() { WinampStop(); }
+void TEditForm::btnPrevClick() { WinampPrev(); }
+void TEditForm::btnNextClick() { WinampNext(); }
 
 void TEditForm::Timer1Timer() { ShowTimes(); }
 
 void TEditForm::ShowTimes() {
   std::int32_t LengthSec = 0, PositionMs = 0;
-  PlayerTimes(LengthSec, PositionMs);
+  GetWinampTimes(LengthSec, PositionMs);
   if (LengthSec != LastLen) {
     LastLen = LengthSec;
     PlayLen->setText(QString::fromStdString(TimeText(LengthSec)));
@@ -40,5 +43,16 @@ void TEditForm::ShowTimes() {
 
 void TEditForm::OpenPlayingmp31Click() {
   if (!ConfirmSave()) return;
-  ui::Ui().MessageBox(this, QStringLiteral("Winamp not open !"), ui::TMsgKind::Error, ui::TMsgButtons::OK);
+  std::vector<std::string> List;
+  const int Index = GetWinampPlaylist(&List);
+  std::string Name;
+  if (Index >= 0 && static_cast<std::size_t>(Index) < List.size()) Name = List[static_cast<std::size_t>(Index)];
+  if (!Name.empty()) {
+    LoadTrack(QFile::decodeName(QByteArray::fromStdString(Name)));
+    return;
+  }
+  ui::Ui().MessageBox(this,
+                      WinampWnd != 0 ? QStringLiteral("Failed finding winamp playing file !")
+                                     : QStringLiteral("Winamp not open !"),
+                      ui::TMsgKind::Error, ui::TMsgButtons::OK);
 }

@@ -6,6 +6,7 @@
 #include "controls/memo.h"
 #include "editor/fonttext.h"
 #include "platform/profile.h"
+#include "player/winamp.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
 
@@ -63,6 +64,8 @@ void TEditForm::FormCreate(const QStringList& Args) {
   // folder when the program's folder cannot be written).
   IniFile = std::make_unique<TProfileFile>(
       SettingsFilePath(QFile::encodeName(ProgDir).toStdString(), kSettingsFileName));
+  // 5: the player's playlist file goes to a folder of the user's own.
+  WinampDir = DefaultWinampDir();
   // 6
   ReadSettings();
   ApplySettings();
@@ -95,6 +98,8 @@ void TEditForm::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
   Timer1->stop();
+  // A player started here has no window of its own: it ends with the editor.
+  WinampCloseStarted();
   // 1: the image converter is released with the images page's code.
   ConvLib = nullptr;
   // 3

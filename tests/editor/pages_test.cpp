@@ -142,7 +142,8 @@ TEST_F(PagesTest, TimeStampShortcutsReachTheirCommands) {
   EXPECT_EQ(Paste.count(), 1);
   EXPECT_EQ(Delete.count(), 1);
   EXPECT_EQ(Mode.count(), 1);
-  EXPECT_EQ(Form->Lyrics->Text(), "");  // none of them typed into the box
+  // The commands ran (no player: "[00:00]"); none of the keys typed into the box.
+  EXPECT_EQ(Form->Lyrics->Text(), "[00:00]");
   // Click mode: the menu item and the button stay in step.
   EXPECT_TRUE(Form->TimestampModeBtn->isChecked());
   Form->TimestampModeBtn->click();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -115,7 +117,9 @@ TEST(TimeText, MinutesAndSeconds) {
   struct {
     std::int32_t Seconds;
     const char* Text;
-  } const Rows[] = {{0, "00:00"}, {61, "01:01"}, {59, "00:59"}, {7627, "127:07"}, {-1, "00:-1"}, {6000, "100:00"}};
+  } const Rows[] = {{0, "00:00"},         {59, "00:59"},          {61, "01:01"},       {600, "10:00"},
+                    {5999, "99:59"},      {6000, "100:00"},       {7627, "127:07"},    {-1, "00:-1"},
+                    {-61, "-1:-1"},       {INT32_MAX, "35791394:07"}, {INT32_MIN, "-35791394:-8"}};
   for (const auto& R : Rows) EXPECT_EQ(TimeText(R.Seconds), R.Text) << R.Seconds;
 }
 

@@ -6,8 +6,8 @@
 #include "player/mpriswindow.h"
 #include "player/playerstart.h"
 #include "player/winamp.h"
+#include "playerutil.h"
 #include "privatebus.h"
-#include "testutil.h"
 #include "tests/common/fakeui.h"
 
 #include <QCoreApplication>

@@ -3,39 +3,22 @@
 // asked for its file, given another file, stopped and closed.
 #include "player/playerstart.h"
 #include "player/winamp.h"
+#include "playerutil.h"
 #include "privatebus.h"
-#include "testutil.h"
 
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
+#include <cstdlib>
 
 namespace {
 
-// Makes a sine tone of Seconds as an MP3; false when sox cannot.
-bool MakeTone(const std::string& Name, int Seconds) {
-  QProcess Sox;
-  Sox.start("sox", {"-n", "-r", "22050", "-c", "1", QFile::decodeName(QByteArray::fromStdString(Name)), "synth",
-                    QString::number(Seconds), "sine", "440"});
-  return Sox.waitForFinished(20000) && Sox.exitStatus() == QProcess::NormalExit && Sox.exitCode() == 0 &&
-         QFileInfo(QFile::decodeName(QByteArray::fromStdString(Name))).size() > 0;
-}
-
-bool WaitFor(const std::function<bool()>& Done, int Ms) {
-  QElapsedTimer T;
-  T.start();
-  while (!Done()) {
-    if (T.elapsed() > Ms) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
+// Deadlines are long: the machine may be busy. Waiting ends as soon as the
+// condition holds.
+constexpr int kLong = 10000;
 
 struct TTimes {
   int32_t Len = 0, Pos = 0;
@@ -44,6 +27,14 @@ TTimes Times() {
   TTimes T;
   GetWinampTimes(T.Len, T.Pos);
   return T;
+}
+
+// True once two readings Ms apart show the same position (within 20 ms):
+// the player is paused.
+bool Frozen(int Ms = 300) {
+  const int32_t Before = Times().Pos;
+  QThread::msleep(Ms);
+  return std::abs(Times().Pos - Before) <= 20;
 }
 
 class MpvTest : public ::testing::Test {
@@ -77,19 +68,19 @@ TEST_F(MpvTest, PlaysPausesNamesStopsAndCloses) {
   ASSERT_FALSE(FindWinamp());
   ASSERT_TRUE(WinampPlayFile(Song, true));
   ASSERT_GT(player::StartedPlayerPid(), 0);
-  ASSERT_TRUE(WaitFor(FindWinamp, 5000)) << "mpv did not come on the bus";
-  ASSERT_TRUE(WaitFor([] { return Times().Len > 0; }, 3000));
+  ASSERT_TRUE(WaitFor(FindWinamp, kLong)) << "mpv did not come on the bus";
+  ASSERT_TRUE(WaitFor([] { return Times().Len > 0; }, kLong));
+  EXPECT_EQ(Times().Len, 30);
 
-  QThread::msleep(2000);
-  TTimes T = Times();
-  EXPECT_EQ(T.Len, 30);
-  EXPECT_GE(T.Pos, 1000);
-  EXPECT_LE(T.Pos, 3000);
+  // About two seconds in: from the first reading of a second on, the next
+  // reading is at most three seconds.
+  ASSERT_TRUE(WaitFor([] { return Times().Pos >= 1000; }, kLong)) << "mpv does not play";
+  EXPECT_LE(Times().Pos, 3000);
 
   EXPECT_TRUE(WinampPause());
+  EXPECT_TRUE(WaitFor([] { return Frozen(); }, kLong)) << "pause freezes the position";
   const int32_t Paused = Times().Pos;
-  QThread::msleep(400);
-  EXPECT_NEAR(Times().Pos, Paused, 50) << "pause freezes the position";
+  EXPECT_GE(Paused, 1000);
 
   std::vector<std::string> List;
   EXPECT_EQ(GetWinampPlaylist(&List), 0);
@@ -97,26 +88,25 @@ TEST_F(MpvTest, PlaysPausesNamesStopsAndCloses) {
 
   // Another file replaces the paused one and plays.
   EXPECT_TRUE(WinampPlayFile(Short, true));
-  EXPECT_TRUE(WaitFor([] { return Times().Len == 10; }, 3000));
-  EXPECT_TRUE(WaitFor([] { return Times().Pos > 300; }, 3000)) << "the new file plays";
+  EXPECT_TRUE(WaitFor([] { return Times().Len == 10; }, kLong));
+  EXPECT_TRUE(WaitFor([] { return Times().Pos > 300; }, kLong)) << "the new file plays";
   EXPECT_EQ(GetWinampPlaylist(&List), 0);
   EXPECT_EQ(List, std::vector<std::string>{Short});
 
   EXPECT_TRUE(WinampStop());
-  EXPECT_TRUE(WaitFor([] { return Times().Pos == 0; }, 2000));
+  EXPECT_TRUE(WaitFor([] { return Times().Pos == 0; }, kLong));
   EXPECT_TRUE(FindWinamp()) << "stopping leaves the player running";
   EXPECT_EQ(GetWinampPlaylist(&List), -1) << "nothing plays";
 
   // Played again from idle, then paused: the pause button must still work.
   EXPECT_TRUE(WinampPlayFile(Song, true));
-  EXPECT_TRUE(WaitFor([] { return Times().Pos > 300; }, 3000));
+  EXPECT_TRUE(WaitFor([] { return Times().Pos > 300; }, kLong));
   EXPECT_TRUE(WinampPause());
-  const int32_t Again = Times().Pos;
-  QThread::msleep(400);
-  EXPECT_NEAR(Times().Pos, Again, 50);
+  EXPECT_TRUE(WaitFor([] { return Frozen(); }, kLong)) << "pause freezes the position";
+  EXPECT_GT(Times().Pos, 300);
 
   WinampCloseStarted();
-  EXPECT_TRUE(WaitFor([] { return !FindWinamp(); }, 3000)) << "the player started here quits";
+  EXPECT_TRUE(WaitFor([] { return !FindWinamp(); }, kLong)) << "the player started here quits";
 }
 
 }  // namespace

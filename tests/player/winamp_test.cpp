@@ -2,10 +2,9 @@
 // messages, the playlist file, and the programs started when no player runs.
 #include "player/fileuri.h"
 #include "player/playerstart.h"
-#include "player/playtime.h"
 #include "player/winamp.h"
+#include "playerutil.h"
 #include "recwindow.h"
-#include "testutil.h"
 #include "tests/common/fakeui.h"
 
 #include <gtest/gtest.h>
@@ -289,46 +288,6 @@ TEST(FileUriTest, PlayerUrisBecomeLocalNames) {
     SCOPED_TRACE(Row.Row);
     EXPECT_EQ(player::LocalPathOfUri(Row.Uri), Row.Name);
   }
-}
-
-}  // namespace
-
-// ---- The time display the editor shows.
-
-namespace {
-
-TEST(TimeDisplayTest, MinutesAndSeconds) {
-  const struct {
-    int32_t Seconds;
-    const char* Text;
-  } Rows[] = {{0, "00:00"},     {59, "00:59"},     {61, "01:01"},     {600, "10:00"}, {5999, "99:59"},
-              {6000, "100:00"}, {7627, "127:07"},  {-1, "00:-1"},     {-61, "-1:-1"},
-              {INT32_MAX, "35791394:07"}, {INT32_MIN, "-35791394:-8"}};
-  for (const auto& Row : Rows) EXPECT_EQ(TimeDisplay(Row.Seconds), Row.Text) << Row.Seconds;
-}
-
-TEST(TimeDisplayTest, TicksShowWhatThePlayerSays) {
-  TRecordingWindow Window;
-  int32_t Len = 7627, Pos = 61234;
-  Window.Answer = [&](const TMsg& M) -> LRESULT { return M.WParam == 1 ? Len : Pos; };
-  TPlayTimes Times;
-  EXPECT_TRUE(Times.Update());
-  EXPECT_EQ(Times.LenText, "127:07");
-  EXPECT_EQ(Times.PosText, "01:01");
-  EXPECT_EQ(Times.LastPos, 61);
-
-  Pos = 59'999;
-  EXPECT_FALSE(Times.Update()) << "the same length is not written again";
-  EXPECT_EQ(Times.PosText, "00:59") << "no fractions";
-
-  Window.Present = false;
-  EXPECT_TRUE(Times.Update());
-  EXPECT_EQ(Times.LenText, "00:00");
-  EXPECT_EQ(Times.PosText, "00:00");
-
-  TPlayTimes Fresh;
-  EXPECT_FALSE(Fresh.Update()) << "no player at start: the labels stay 00:00";
-  EXPECT_EQ(Fresh.LenText + Fresh.PosText, "00:0000:00");
 }
 
 }  // namespace

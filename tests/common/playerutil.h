@@ -1,15 +1,22 @@
-// Small helpers for the player tests: environment changes undone at the end
-// of a scope, executable stand-in programs, whole-file reads and writes.
+// Small helpers for the tests that drive a player: environment changes undone
+// at the end of a scope, executable stand-in programs, whole-file reads and
+// writes, generated tones and waiting for a condition.
 #pragma once
 
 #include "player/winamp.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -69,3 +76,26 @@ inline void WriteScript(const std::string& Name, const std::string& Body = "exit
 }
 
 inline std::string DirOf(const QTemporaryDir& Dir) { return QFile::encodeName(Dir.path()).toStdString() + "/"; }
+
+// Makes a sine tone of Seconds as an MP3; false when sox cannot (it needs
+// libsox-fmt-mp3 for MP3).
+inline bool MakeTone(const std::string& Name, int Seconds) {
+  const QString File = QFile::decodeName(QByteArray::fromStdString(Name));
+  QProcess Sox;
+  Sox.start("sox", {"-n", "-r", "22050", "-c", "1", File, "synth", QString::number(Seconds), "sine", "440"});
+  return Sox.waitForFinished(20000) && Sox.exitStatus() == QProcess::NormalExit && Sox.exitCode() == 0 &&
+         QFileInfo(File).size() > 0;
+}
+
+// Waits until Done() holds, at most Ms, handling the thread's events between
+// tries (timers of a window under test keep running). True when it held.
+inline bool WaitFor(const std::function<bool()>& Done, int Ms) {
+  QElapsedTimer T;
+  T.start();
+  while (!Done()) {
+    if (T.elapsed() > Ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return true;
+}

@@ -1,0 +1,227 @@
+// The editor's once-a-second tick (Timer1Timer -> ShowTimes) against a
+// running mpv, and the longest the window's event loop stands still while
+// the player does not answer at all. Runs on a private session bus with the
+// window offscreen; prints a table.
+//
+//   bench_editor_timer [ticks]      (default 300)
+//
+// The player that does not answer is a fake player in another process,
+// stopped with SIGSTOP. While it is stopped the window runs its own event
+// loop with its 1000 ms timer, and a 5 ms probe timer measures every gap.
+#include "common/fakeui.h"
+#include "controls/memo.h"
+#include "editor/editmain.h"
+#include "fakempris.h"
+#include "player/mprisbus.h"
+#include "player/mpriswindow.h"
+#include "player/playerstart.h"
+#include "player/winamp.h"
+#include "privatebus.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MicrosOf(const std::function<void()>& Work) {
+  const auto Start = Clock::now();
+  Work();
+  return std::chrono::duration<double, std::micro>(Clock::now() - Start).count();
+}
+
+void Report(const char* What, std::vector<double> Us) {
+  if (Us.empty()) return;
+  std::sort(Us.begin(), Us.end());
+  auto At = [&](double Q) { return Us[std::min(Us.size() - 1, static_cast<std::size_t>(Q * Us.size()))]; };
+  std::printf("%-46s %6zu  %9.1f  %9.1f  %9.1f\n", What, Us.size(), At(0.5), At(0.99), Us.back());
+}
+
+bool WaitFor(const std::function<bool()>& Done, int Ms) {
+  QElapsedTimer T;
+  T.start();
+  while (!Done()) {
+    if (T.elapsed() > Ms) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(20);
+  }
+  return true;
+}
+
+// The scripted desktop (no message box opens), but programs really start.
+struct TBenchUi : TFakeUi {
+  bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) override {
+    return ui::TQtUiSeam().StartProgramPid(Program, Args, Pid);
+  }
+};
+
+// The window on a silent track file, its own timer stopped.
+struct TWindow {
+  QTemporaryDir Dir;
+  TEditForm* Form = nullptr;
+  explicit TWindow(const QString& Track) {
+    Form = new TEditForm(Dir.path(), {Track});
+    Form->Timer1->stop();
+  }
+  ~TWindow() {
+    Form->Modified = false;
+    delete Form;
+  }
+};
+
+std::vector<double> Ticks(TEditForm& Form, int N, int GapMs = 0) {
+  std::vector<double> Us;
+  for (int I = 0; I < N; ++I) {
+    Us.push_back(MicrosOf([&] { Form.Timer1Timer(); }));
+    if (GapMs) QThread::msleep(GapMs);
+  }
+  return Us;
+}
+
+void BenchMpv(int N, const QTemporaryDir& Temp) {
+  if (QStandardPaths::findExecutable("mpv").isEmpty() || QStandardPaths::findExecutable("sox").isEmpty()) {
+    std::printf("mpv or sox missing: no mpv figures\n");
+    return;
+  }
+  const QString Song = Temp.path() + "/bench song.mp3";
+  QProcess Sox;
+  Sox.start("sox", {"-n", "-r", "22050", "-c", "1", Song, "synth", "120", "sine", "440"});
+  if (!Sox.waitForFinished(30000) || Sox.exitCode() != 0) {
+    std::printf("sox failed: no mpv figures\n");
+    return;
+  }
+  qputenv("MPV_HOME", QFile::encodeName(Temp.path()));  // silent: ao=null
+  QFile Conf(Temp.path() + "/mpv.conf");
+  if (Conf.open(QIODevice::WriteOnly)) Conf.write("ao=null\n");
+  Conf.close();
+
+  TWindow W(Song);
+  W.Form->BtnPlay->click();
+  if (!WaitFor([&] { W.Form->ShowTimes(); return W.Form->LastLen > 0 && W.Form->LastPos >= 1; }, 10000)) {
+    std::printf("mpv did not play: no mpv figures\n");
+  } else {
+    Ticks(*W.Form, 20);  // warm up
+    Report("Timer1Timer (ShowTimes), mpv playing", Ticks(*W.Form, N, 5));
+    std::printf("  (the labels read %s / %s)\n", qPrintable(W.Form->PlayOfs->text()),
+                qPrintable(W.Form->PlayLen->text()));
+    W.Form->Lyrics->SetText("line\r\n");
+    std::vector<double> Paste;
+    for (int I = 0; I < 50; ++I) {
+      W.Form->Lyrics->SetSelStart(0);
+      Paste.push_back(MicrosOf([&] { W.Form->ReplacePlayTime1Click(); }));
+    }
+    Report("Replace Play Time (a tick and typing), mpv", Paste);
+  }
+  WinampCloseStarted();
+  QThread::msleep(200);
+  if (const qint64 Pid = player::StartedPlayerPid(); Pid > 0) kill(static_cast<pid_t>(Pid), SIGKILL);
+  player::SetStartedPlayerPid(0);
+}
+
+void BenchHung(const QTemporaryDir& Temp, int Seconds) {
+  QProcess Other;
+  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "hung"});
+  if (!Other.waitForReadyRead(5000)) {
+    std::printf("the fake player did not start: no figures for a hung player\n");
+    return;
+  }
+  player::TMprisWindow Window(PrivateBusAddress());
+  winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
+  const QString Track = Temp.path() + "/track.mp3";
+  QFile F(Track);
+  if (F.open(QIODevice::WriteOnly)) F.write(QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(4096, '\0'));
+  F.close();
+  TWindow W(Track);
+  Report("Timer1Timer, other process answering", Ticks(*W.Form, 20, 5));
+
+  kill(static_cast<pid_t>(Other.processId()), SIGSTOP);
+  // The window's own loop: its 1000 ms timer polls, the user stamps and
+  // presses buttons now and then, a 5 ms probe timer measures the gaps.
+  std::vector<double> Gaps;
+  QElapsedTimer Since;
+  QTimer Probe;
+  Probe.setInterval(5);
+  QObject::connect(&Probe, &QTimer::timeout, [&] {
+    Gaps.push_back(double(Since.nsecsElapsed()) / 1000.0);
+    Since.restart();
+  });
+  QTimer User;
+  User.setInterval(700);
+  int Step = 0;
+  QObject::connect(&User, &QTimer::timeout, [&] {
+    switch (Step++ % 4) {
+      case 0: W.Form->PastePlayTime1->trigger(); break;
+      case 1: W.Form->BtnPause->click(); break;
+      case 2: W.Form->OpenPlayingmp31->trigger(); break;
+      default: W.Form->BtnPlay->click(); break;
+    }
+  });
+  W.Form->Timer1->start();
+  Since.start();
+  Probe.start();
+  User.start();
+  QElapsedTimer Run;
+  Run.start();
+  while (Run.elapsed() < Seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  Probe.stop();
+  User.stop();
+  W.Form->Timer1->stop();
+  const double Longest = Gaps.empty() ? 0 : *std::max_element(Gaps.begin(), Gaps.end());
+  const auto Over = std::count_if(Gaps.begin(), Gaps.end(), [](double Us) { return Us > 100'000; });
+  Report("event-loop gaps, player stopped (SIGSTOP)", Gaps);
+  std::printf("\n%d s with the player stopped: longest GUI block %.1f ms (call timeout %d ms), "
+              "blocks over 100 ms: %td; labels %s / %s; commands run: %d\n",
+              Seconds, Longest / 1000, player::kPlayerCallTimeoutMs, Over, qPrintable(W.Form->PlayOfs->text()),
+              qPrintable(W.Form->PlayLen->text()), Step);
+
+  kill(static_cast<pid_t>(Other.processId()), SIGCONT);
+  QElapsedTimer Back;
+  Back.start();
+  WaitFor([&] { W.Form->ShowTimes(); return W.Form->LastLen > 0; }, 5000);
+  std::printf("shows the player again %lld ms after it went on (%s / %s)\n", static_cast<long long>(Back.elapsed()),
+              qPrintable(W.Form->PlayOfs->text()), qPrintable(W.Form->PlayLen->text()));
+  winmsg::SetWindowClass(kWinampClass, Old);
+  Other.closeWriteChannel();
+  Other.waitForFinished(5000);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--fake-mpris") == 0) {
+    QCoreApplication App(argc, argv);
+    return RunFakePlayerProcess(QString::fromLocal8Bit(argv[2]));
+  }
+  EnterPrivateBus(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication App(argc, argv);
+  if (!HavePrivateBus()) {
+    std::fprintf(stderr, "no private session bus (dbus-run-session missing)\n");
+    return 1;
+  }
+  const int N = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  QTemporaryDir Temp;
+  TBenchUi Ui;
+  std::printf("%-46s %6s  %9s  %9s  %9s\n", "microseconds", "count", "median", "p99", "worst");
+  BenchMpv(N, Temp);
+  BenchHung(Temp, 8);
+  return 0;
+}
