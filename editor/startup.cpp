@@ -101,8 +101,9 @@ void TEditForm::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
   Timer1->stop();
-  // 1, 2
+  // 1: the image converter is released with the images page's code.
   ConvLib.Unload();
+  // 2
   lyrics::UnbindWinInet();
   // 3
   if (!FileName->text().isEmpty()) AddRecent(FileName->text());
