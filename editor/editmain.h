@@ -16,6 +16,7 @@
 //   preferences.cpp  the preferences command
 #pragma once
 
+#include "dialogs/convlib.h"
 #include "editor/filecheck.h"
 #include "editor/settings.h"
 #include "platform/canvas.h"
@@ -105,10 +106,9 @@ class TEditForm : public QMainWindow {
   std::int32_t LastPos = 0;
   std::int32_t LastLen = 0;
   std::unique_ptr<TProfileFile> IniFile;
-  using TConvertProc = int (*)(const char* FileName);
-  TConvertProc JpegToBmp = nullptr;
-  TConvertProc GifToBmp = nullptr;
-  void* ConvLib = nullptr;
+  // The picture converter with its entry points JpegToBmp and GifToBmp:
+  // loaded on the first JPEG or GIF preview, unloaded at shut-down.
+  TConverterLib ConvLib;
   QString TrackDir;       // folder of the open track, ending in "/"
   QString CompanionPath;  // the companion program, empty when not found
   std::int32_t ClickPoint = 0;
@@ -194,6 +194,8 @@ class TEditForm : public QMainWindow {
   void MoveDownImgBtnClick();
   void EditImage(int Index);
   bool LoadConverter();
+  // The preview of entry Index; an empty preview for no entry.
+  void ShowImage(int Index);
 
   // ---- Companion program, lyrics search, preferences.
   void LyricsBtnClick();

@@ -1,4 +1,5 @@
 // versedit: the Versemark editor. One optional argument: a track to open.
+#include "dialogs/appicon.h"
 #include "editor/editmain.h"
 #include "platform/filelock.h"
 
@@ -56,6 +57,10 @@ int main(int argc, char** argv) {
   QApplication App(argc, argv);
   QApplication::setApplicationName(QStringLiteral("versedit"));
   QApplication::setApplicationDisplayName(QStringLiteral("Versemark"));
+  // The desktop entry's name (without ".desktop"): the desktop takes the
+  // window's icon and name from it.
+  QGuiApplication::setDesktopFileName(QString::fromLatin1(VersemarkIconName()));
+  QApplication::setWindowIcon(VersemarkIcon());
   QStringList Args = QApplication::arguments();
   Args.removeFirst();
   TEditForm Form({}, Args);

@@ -4,7 +4,11 @@
 
 #include "controls/edit.h"
 #include "controls/memo.h"
+#include "dialogs/appicon.h"
+#include "dialogs/companion.h"
 #include "editor/fonttext.h"
+#include "lyricsclient/getlyrparse.h"
+#include "lyricsclient/wininet.h"
 #include "platform/profile.h"
 #include "player/winamp.h"
 #include "support/strutil.h"
@@ -40,7 +44,9 @@ int Round(double V) { return static_cast<int>(std::lround(V)); }
 
 int DesignLeft(int Index) { return kDesignLeft + Index * (kDesignBtnW + Round(kDesignBtnW * 4.0 / 30)); }
 
-QString CompanionName() { return QStringLiteral("CANTO.EXE"); }
+// An addition to the section: the lyrics server's address (a compatible
+// server of the user's choice). Only read: the file keeps the line as it is.
+constexpr const char* kLyricsServerKey = "LyricsServer";
 
 QSize ScreenSize(const QWidget* W) {
   QScreen* S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
@@ -52,13 +58,13 @@ QSize ScreenSize(const QWidget* W) {
 void TEditForm::FormCreate(const QStringList& Args) {
   // 1
   NB->setCurrentWidget(LyricsPage);
-  ConvLib = nullptr;
+  setWindowIcon(VersemarkIcon());
   // 2, 3: the program's folder, and the companion program beside it.
   if (ProgDir.isEmpty()) ProgDir = QCoreApplication::applicationDirPath();
   ProgDir = QDir(ProgDir).absolutePath();
   if (!ProgDir.endsWith(QLatin1Char('/'))) ProgDir += QLatin1Char('/');
-  const QString Companion = ProgDir + CompanionName();
-  if (ExistFile(QFile::encodeName(Companion).toStdString())) CompanionPath = Companion;
+  ConvLib.SetProgramDir(ProgDir);
+  CompanionPath = FindCompanion(ProgDir);
   LyricsBtn->setEnabled(!CompanionPath.isEmpty());
   // 4: the settings file (beside the program, or in the user's configuration
   // folder when the program's folder cannot be written).
@@ -101,7 +107,9 @@ void TEditForm::FormDestroy() {
   // A player started here has no window of its own: it ends with the editor.
   WinampCloseStarted();
   // 1: the image converter is released with the images page's code.
-  ConvLib = nullptr;
+  ConvLib.Unload();
+  // 2
+  lyrics::UnbindWinInet();
   // 3
   if (!FileName->text().isEmpty()) AddRecent(FileName->text());
   // 4
@@ -122,7 +130,11 @@ bool TEditForm::FormCloseQuery() { return ConfirmSave(); }
 void TEditForm::Exit1Click() { close(); }
 
 void TEditForm::ReadSettings() {
-  ::ReadSettings(IniFile->Load(), Settings);
+  const TProfileText Ini = IniFile->Load();
+  ::ReadSettings(Ini, Settings);
+  // No key, or an address that is none: the built-in server.
+  const auto Server = Ini.Find(kSettingsSection, kLyricsServerKey);
+  if (!Server || !lyrics::SetLyricsServerBase(*Server)) lyrics::SetLyricsServerBase({});
   BuildRecentMenu();
 }
 
