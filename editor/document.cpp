@@ -145,6 +145,7 @@ void TEditForm::ClearPages() {
   Lyrics->clear();
   ExtraInfo->clear();
   ImagesSL->Items().Clear();
+  ShowImage(-1);  // the list's clearing is no selection change: empty the preview too
   Genre->setCurrentIndex(-1);
   EnablePages(false);
   Modified = false;

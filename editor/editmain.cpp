@@ -65,7 +65,6 @@ TEditForm::TEditForm(const QString& ProgDirArg, const QStringList& Args, QWidget
     : QMainWindow(Parent), ProgDir(ProgDirArg) {
   setObjectName(QStringLiteral("EditForm"));
   setWindowTitle(QStringLiteral("Versemark"));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/versemark.svg")));
   CreateComponents();
   ConnectHandlers();
   FormCreate(Args);

@@ -328,6 +328,19 @@ TEST_F(ImagesTest, ConverterIsLookedForAgainAfterAFailedLoad) {
   EXPECT_TRUE(Fake.Messages.empty());
 }
 
+// Opening another track empties the list, and the preview with it.
+TEST_F(ImagesTest, OpeningAnotherTrackEmptiesThePreview) {
+  WritePictures();
+  OpenTrack({"art/side.png"});
+  Form->ImagesSL->SetItemIndex(0);
+  ASSERT_EQ(Preview().size(), QSize(20, 10));
+  const QString Other = Path("other/plain.mp3");
+  edtest::MakeTrack(Other);
+  Form->LoadTrack(Other);
+  EXPECT_TRUE(Entries().isEmpty());
+  EXPECT_TRUE(Preview().isNull());
+}
+
 TEST_F(ImagesTest, ListSurvivesASaveAndAReload) {
   OpenTrack({"art/old.jpg\tOld"});
   AnswerDialog(Music() + "art/front.jpg", QString::fromUtf8("Caf\xC3\xA9 cover"), "00:42");
