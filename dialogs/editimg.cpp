@@ -110,14 +110,14 @@ QString TEditImgForm::TimeText() const {
 void TEditImgForm::SetTimeText(const QString& Value) { Time->setText(Value); }
 
 void TEditImgForm::BitBtn1Click() {
-  ui::TFileDialogSpec Spec;
-  Spec.Title = QStringLiteral("Select Image");
-  Spec.Filter = QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp");
-  Spec.DefaultExt = QStringLiteral("jpg");
+  ui::TFileDialogParams Params;
+  Params.Title = QStringLiteral("Select Image");
+  Params.Filter = QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp");
+  Params.DefaultExt = QStringLiteral("jpg");
   // Only an existing folder can be the start.
-  if (FileName->text().isEmpty() && QFileInfo(ImageDir).isDir()) Spec.InitialDir = ImageDir;
-  Spec.FileName = FileName->text();
-  if (const std::optional<QString> Chosen = ui::Ui().OpenFileName(this, Spec)) {
+  if (FileName->text().isEmpty() && QFileInfo(ImageDir).isDir()) Params.InitialDir = ImageDir;
+  Params.FileName = FileName->text();
+  if (const std::optional<QString> Chosen = ui::Ui().OpenFileName(this, Params)) {
     FileName->setText(QFileInfo(*Chosen).absoluteFilePath());
   }
 }

@@ -198,12 +198,12 @@ void TEditForm::RecentClick(QAction* Item) {
 
 void TEditForm::Open1Click() {
   if (!ConfirmSave()) return;
-  ui::TFileDialogSpec Spec;
-  Spec.Title = QStringLiteral("Open MP3 Track");
-  Spec.Filter = QStringLiteral("MP3 Files|*.mp3;*.wav");
-  Spec.DefaultExt = QStringLiteral("mp3");
-  Spec.InitialDir = TrackDir;
-  if (auto Name = ui::Ui().OpenFileName(this, Spec)) LoadTrack(*Name);
+  ui::TFileDialogParams Params;
+  Params.Title = QStringLiteral("Open MP3 Track");
+  Params.Filter = QStringLiteral("MP3 Files|*.mp3;*.wav");
+  Params.DefaultExt = QStringLiteral("mp3");
+  Params.InitialDir = TrackDir;
+  if (auto Name = ui::Ui().OpenFileName(this, Params)) LoadTrack(*Name);
 }
 
 void TEditForm::Save1Click() { SaveTrack(); }

@@ -63,11 +63,11 @@ bool WriteFileBytes(const QString& Name, const QByteArray& Data) {
 }  // namespace
 
 void TEditForm::Import1Click() {
-  ui::TFileDialogSpec Spec;
-  Spec.Title = QStringLiteral("Import Lyrics");
-  Spec.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
-  Spec.DefaultExt = QStringLiteral("txt");
-  auto Name = ui::Ui().OpenFileName(this, Spec);
+  ui::TFileDialogParams Params;
+  Params.Title = QStringLiteral("Import Lyrics");
+  Params.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
+  Params.DefaultExt = QStringLiteral("txt");
+  auto Name = ui::Ui().OpenFileName(this, Params);
   if (!Name) return;
   QStringList Lines;
   if (!ReadTextLines(*Name, Lines)) {
@@ -79,13 +79,13 @@ void TEditForm::Import1Click() {
 }
 
 void TEditForm::Export1Click() {
-  ui::TFileDialogSpec Spec;
-  Spec.Title = QStringLiteral("Export Lyrics");
-  Spec.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
-  Spec.DefaultExt = QStringLiteral("txt");
-  Spec.FileName = Preset(FileName->text(), "txt");
-  Spec.OverwritePrompt = true;
-  auto Name = ui::Ui().SaveFileName(this, Spec);
+  ui::TFileDialogParams Params;
+  Params.Title = QStringLiteral("Export Lyrics");
+  Params.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
+  Params.DefaultExt = QStringLiteral("txt");
+  Params.FileName = Preset(FileName->text(), "txt");
+  Params.OverwritePrompt = true;
+  auto Name = ui::Ui().SaveFileName(this, Params);
   if (!Name) return;
   QByteArray Data;
   for (const QString& L : Lyrics->Lines()) Data += L.toUtf8() + "\r\n";
@@ -96,12 +96,12 @@ void TEditForm::Export1Click() {
 }
 
 void TEditForm::ImportLRCClick() {
-  ui::TFileDialogSpec Spec;
-  Spec.Title = QStringLiteral("Import Lyrics");
-  Spec.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
-  Spec.DefaultExt = QStringLiteral("lrc");
-  Spec.FileName = Preset(FileName->text(), "lrc");
-  auto Name = ui::Ui().OpenFileName(this, Spec);
+  ui::TFileDialogParams Params;
+  Params.Title = QStringLiteral("Import Lyrics");
+  Params.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
+  Params.DefaultExt = QStringLiteral("lrc");
+  Params.FileName = Preset(FileName->text(), "lrc");
+  auto Name = ui::Ui().OpenFileName(this, Params);
   if (!Name || !ExistFile(Bytes(*Name))) return;
   TStrings L, I;
   std::size_t Lost = 0;
@@ -132,13 +132,13 @@ void TEditForm::ImportLRCClick() {
 }
 
 void TEditForm::ExportLRCClick() {
-  ui::TFileDialogSpec Spec;
-  Spec.Title = QStringLiteral("Export Lyrics");
-  Spec.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
-  Spec.DefaultExt = QStringLiteral("lrc");
-  Spec.FileName = Preset(FileName->text(), "lrc");
-  Spec.OverwritePrompt = true;
-  auto Name = ui::Ui().SaveFileName(this, Spec);
+  ui::TFileDialogParams Params;
+  Params.Title = QStringLiteral("Export Lyrics");
+  Params.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
+  Params.DefaultExt = QStringLiteral("lrc");
+  Params.FileName = Preset(FileName->text(), "lrc");
+  Params.OverwritePrompt = true;
+  auto Name = ui::Ui().SaveFileName(this, Params);
   if (!Name) return;
   auto Fail = [&] {
     ui::Ui().MessageBox(this, QStringLiteral("Error Exporting to %1 !").arg(*Name), ui::TMsgKind::Information,

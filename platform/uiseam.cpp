@@ -24,12 +24,12 @@ QString ProgramCaption(const QString& Caption) {
   return Name.isEmpty() ? QStringLiteral("Versemark") : Name;
 }
 
-void PrepareDialog(QFileDialog& Dialog, const TFileDialogSpec& Spec) {
-  Dialog.setWindowTitle(Spec.Title);
-  Dialog.setNameFilter(QtFilter(Spec.Filter));
-  Dialog.setDefaultSuffix(Spec.DefaultExt);
-  if (!Spec.InitialDir.isEmpty()) Dialog.setDirectory(Spec.InitialDir);
-  if (!Spec.FileName.isEmpty()) Dialog.selectFile(Spec.FileName);
+void PrepareDialog(QFileDialog& Dialog, const TFileDialogParams& Params) {
+  Dialog.setWindowTitle(Params.Title);
+  Dialog.setNameFilter(QtFilter(Params.Filter));
+  Dialog.setDefaultSuffix(Params.DefaultExt);
+  if (!Params.InitialDir.isEmpty()) Dialog.setDirectory(Params.InitialDir);
+  if (!Params.FileName.isEmpty()) Dialog.selectFile(Params.FileName);
 }
 }  // namespace
 
@@ -75,21 +75,21 @@ TMsgResult TQtUiSeam::MessageBox(QWidget* Parent, const QString& Text, TMsgKind 
   }
 }
 
-std::optional<QString> TQtUiSeam::OpenFileName(QWidget* Parent, const TFileDialogSpec& Spec) {
+std::optional<QString> TQtUiSeam::OpenFileName(QWidget* Parent, const TFileDialogParams& Params) {
   QFileDialog Dialog(Parent);
-  PrepareDialog(Dialog, Spec);
+  PrepareDialog(Dialog, Params);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setFileMode(QFileDialog::ExistingFile);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
   return Dialog.selectedFiles().first();
 }
 
-std::optional<QString> TQtUiSeam::SaveFileName(QWidget* Parent, const TFileDialogSpec& Spec) {
+std::optional<QString> TQtUiSeam::SaveFileName(QWidget* Parent, const TFileDialogParams& Params) {
   QFileDialog Dialog(Parent);
-  PrepareDialog(Dialog, Spec);
+  PrepareDialog(Dialog, Params);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setFileMode(QFileDialog::AnyFile);
-  Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Spec.OverwritePrompt);
+  Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Params.OverwritePrompt);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
   return Dialog.selectedFiles().first();
 }

@@ -27,7 +27,7 @@ enum class TMsgResult { OK, Yes, No, Cancel };
 
 // A file dialog as the program describes it. Filter is "Name|patterns|Name|
 // patterns", patterns separated by ";" ("MP3 Files|*.mp3;*.wav").
-struct TFileDialogSpec {
+struct TFileDialogParams {
   QString Title;
   QString Filter;
   QString DefaultExt;  // without the point; added to a name typed without one
@@ -43,8 +43,8 @@ class TUiSeam {
   // Caption: empty gives the program's name.
   virtual TMsgResult MessageBox(QWidget* Parent, const QString& Text, TMsgKind Kind, TMsgButtons Buttons,
                                 const QString& Caption = {}) = 0;
-  virtual std::optional<QString> OpenFileName(QWidget* Parent, const TFileDialogSpec& Spec) = 0;
-  virtual std::optional<QString> SaveFileName(QWidget* Parent, const TFileDialogSpec& Spec) = 0;
+  virtual std::optional<QString> OpenFileName(QWidget* Parent, const TFileDialogParams& Params) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* Parent, const TFileDialogParams& Params) = 0;
   virtual QString ClipboardText() = 0;
   virtual void SetClipboardText(const QString& Text) = 0;
   // True when the user chose; Font and Color keep their values otherwise.
@@ -76,8 +76,8 @@ class TQtUiSeam : public TUiSeam {
  public:
   TMsgResult MessageBox(QWidget* Parent, const QString& Text, TMsgKind Kind, TMsgButtons Buttons,
                         const QString& Caption = {}) override;
-  std::optional<QString> OpenFileName(QWidget* Parent, const TFileDialogSpec& Spec) override;
-  std::optional<QString> SaveFileName(QWidget* Parent, const TFileDialogSpec& Spec) override;
+  std::optional<QString> OpenFileName(QWidget* Parent, const TFileDialogParams& Params) override;
+  std::optional<QString> SaveFileName(QWidget* Parent, const TFileDialogParams& Params) override;
   QString ClipboardText() override;
   void SetClipboardText(const QString& Text) override;
   bool ChooseFont(QWidget* Parent, QFont& Font) override;

@@ -25,7 +25,7 @@ struct TFakeUi : ui::TUiSeam {
   };
   struct TFileDialog {
     bool Save;
-    ui::TFileDialogSpec Spec;
+    ui::TFileDialogParams Params;
   };
 
   // Answers, taken from the front; an empty queue answers OK for OK boxes,
@@ -66,12 +66,12 @@ struct TFakeUi : ui::TUiSeam {
     if (Buttons == ui::TMsgButtons::OK) return ui::TMsgResult::OK;
     return Buttons == ui::TMsgButtons::YesNo ? ui::TMsgResult::No : ui::TMsgResult::Cancel;
   }
-  std::optional<QString> OpenFileName(QWidget*, const ui::TFileDialogSpec& Spec) override {
-    FileDialogs.push_back({false, Spec});
+  std::optional<QString> OpenFileName(QWidget*, const ui::TFileDialogParams& Params) override {
+    FileDialogs.push_back({false, Params});
     return Take(OpenNames);
   }
-  std::optional<QString> SaveFileName(QWidget*, const ui::TFileDialogSpec& Spec) override {
-    FileDialogs.push_back({true, Spec});
+  std::optional<QString> SaveFileName(QWidget*, const ui::TFileDialogParams& Params) override {
+    FileDialogs.push_back({true, Params});
     return Take(SaveNames);
   }
   QString ClipboardText() override { return Clipboard; }

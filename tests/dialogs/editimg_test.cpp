@@ -77,7 +77,7 @@ TEST(EditImgForm, BrowseStartsInTheImageFolderOrOnTheName) {
   Fake.OpenNames.push_back(Track.filePath(QStringLiteral("art/front.jpg")));
   QTest::mouseClick(F.BitBtn1, Qt::LeftButton);
   ASSERT_EQ(Fake.FileDialogs.size(), 1u);
-  const ui::TFileDialogSpec& First = Fake.FileDialogs[0].Spec;
+  const ui::TFileDialogParams& First = Fake.FileDialogs[0].Params;
   EXPECT_FALSE(Fake.FileDialogs[0].Save);
   EXPECT_EQ(First.Title, QStringLiteral("Select Image"));
   EXPECT_EQ(First.Filter, QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp"));
@@ -89,15 +89,15 @@ TEST(EditImgForm, BrowseStartsInTheImageFolderOrOnTheName) {
   // With a name in the box the dialog opens on it; Cancel keeps it.
   F.BitBtn1Click();
   ASSERT_EQ(Fake.FileDialogs.size(), 2u);
-  EXPECT_EQ(Fake.FileDialogs[1].Spec.InitialDir, QString());
-  EXPECT_EQ(Fake.FileDialogs[1].Spec.FileName, Track.filePath(QStringLiteral("art/front.jpg")));
+  EXPECT_EQ(Fake.FileDialogs[1].Params.InitialDir, QString());
+  EXPECT_EQ(Fake.FileDialogs[1].Params.FileName, Track.filePath(QStringLiteral("art/front.jpg")));
   EXPECT_EQ(F.FileName->text(), Track.filePath(QStringLiteral("art/front.jpg")));
 
   // A folder that does not exist is no place to start.
   F.FileName->clear();
   F.ImageDir = Track.filePath(QStringLiteral("gone"));
   F.BitBtn1Click();
-  EXPECT_EQ(Fake.FileDialogs[2].Spec.InitialDir, QString());
+  EXPECT_EQ(Fake.FileDialogs[2].Params.InitialDir, QString());
 }
 
 }  // namespace

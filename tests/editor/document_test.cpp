@@ -116,10 +116,10 @@ TEST_F(EditorTest, RecentFilesFollowTheTracksOpened) {
   EXPECT_FALSE(F.RecentFiles1->menuAction()->isEnabled());
   Fake.OpenNames.push_back(Tracks[1]);
   F.Open1->trigger();
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.Title, "Open MP3 Track");
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.Filter, "MP3 Files|*.mp3;*.wav");
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.DefaultExt, "mp3");
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.InitialDir, Dir.path() + "/");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.Title, "Open MP3 Track");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.Filter, "MP3 Files|*.mp3;*.wav");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.DefaultExt, "mp3");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.InitialDir, Dir.path() + "/");
   EXPECT_EQ(F.FileName->text(), Tracks[1]);
   EXPECT_EQ(RecentCaptions(F), QStringList{"1. " + Tracks[0]});
   EXPECT_TRUE(F.RecentFiles1->menuAction()->isEnabled());

@@ -44,10 +44,10 @@ TEST_F(ImportExportTest, TextImportTakesAnyLineEndAndEncoding) {
     Form->Import1->trigger();
     EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{"one", "two", "", QString::fromUtf8("d\xC3\xA9j\xC3\xA0")})) << R.Name;
   }
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.Title, "Import Lyrics");
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.Filter, "Lyric Texts|*.txt|Any File|*.*");
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.DefaultExt, "txt");
-  EXPECT_TRUE(Fake.FileDialogs.back().Spec.FileName.isEmpty());
+  EXPECT_EQ(Fake.FileDialogs.back().Params.Title, "Import Lyrics");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.Filter, "Lyric Texts|*.txt|Any File|*.*");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.DefaultExt, "txt");
+  EXPECT_TRUE(Fake.FileDialogs.back().Params.FileName.isEmpty());
   EXPECT_TRUE(Form->Modified);
   EXPECT_TRUE(Fake.Messages.empty());
 }
@@ -87,11 +87,11 @@ TEST_F(ImportExportTest, TextExportProposesTheTracksNameAndWritesCrLf) {
   Form->Modified = false;
   Fake.SaveNames = {Out};
   Form->Export1->trigger();
-  const auto& Spec = Fake.FileDialogs.back().Spec;
-  EXPECT_EQ(Spec.Title, "Export Lyrics");
-  EXPECT_EQ(Spec.FileName, Out);
-  EXPECT_EQ(Spec.DefaultExt, "txt");
-  EXPECT_TRUE(Spec.OverwritePrompt);
+  const auto& Params = Fake.FileDialogs.back().Params;
+  EXPECT_EQ(Params.Title, "Export Lyrics");
+  EXPECT_EQ(Params.FileName, Out);
+  EXPECT_EQ(Params.DefaultExt, "txt");
+  EXPECT_TRUE(Params.OverwritePrompt);
   EXPECT_EQ(edtest::ReadAll(Out), "[00:01]one\r\n\xC3\xA9t\xC3\xA9\r\n");
   EXPECT_FALSE(Form->Modified);
   // Never over the track itself.
@@ -111,8 +111,8 @@ TEST_F(ImportExportTest, LrcRoundTripFillsArtistAndTitle) {
   const QString Lrc = Path("song.lrc");
   Fake.SaveNames = {Lrc};
   Form->ExportLRC->trigger();
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.FileName, Lrc);
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.Filter, "LRC Lyrics|*.lrc|Any File|*.*");
+  EXPECT_EQ(Fake.FileDialogs.back().Params.FileName, Lrc);
+  EXPECT_EQ(Fake.FileDialogs.back().Params.Filter, "LRC Lyrics|*.lrc|Any File|*.*");
   EXPECT_TRUE(Fake.Messages.empty());
   EXPECT_EQ(edtest::ReadAll(Lrc),
             "[ar:S\xC3\xA4nger]\r\n[ti:Song]\r\nAbout it\r\n[00:05]Hello\r\n[00:00]no stamp\r\n");
@@ -124,7 +124,7 @@ TEST_F(ImportExportTest, LrcRoundTripFillsArtistAndTitle) {
   Form->LoadTrack(Other);
   Fake.OpenNames = {Lrc};
   Form->ImportLRC->trigger();
-  EXPECT_EQ(Fake.FileDialogs.back().Spec.FileName, Path("other.lrc"));
+  EXPECT_EQ(Fake.FileDialogs.back().Params.FileName, Path("other.lrc"));
   EXPECT_TRUE(Fake.Messages.empty());
   EXPECT_EQ(Form->Title->text(), "Song");
   EXPECT_EQ(Form->Artist->text(), QString::fromUtf8("S\xC3\xA4nger"));
