@@ -48,6 +48,10 @@ TSetupForm::TSetupForm(QWidget* Parent) : QDialog(Parent) {
   NB->addTab(Credits, QStringLiteral("Credits"));
   BuildOptionsPage();
   BuildCreditsPage();
+  // Both pages take the room of the larger, so the dialog keeps its size
+  // when the page changes.
+  const QSize PageSize = Display->sizeHint().expandedTo(Credits->sizeHint());
+  for (QWidget* Page : {Display, Credits}) Page->setMinimumSize(PageSize);
   NB->setCurrentWidget(Display);
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"));

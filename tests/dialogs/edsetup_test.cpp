@@ -133,6 +133,19 @@ TEST(SetupForm, ColourPanelSinksWhilePressedThenChooses) {
   EXPECT_EQ(Fake.ColorDialogs.size(), 2u);
 }
 
+TEST(SetupForm, SizeStaysWhenThePageChanges) {
+  TSetupForm F;
+  F.show();
+  QCoreApplication::processEvents();
+  const QSize Options = F.size();
+  F.NB->setCurrentWidget(F.Credits);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(F.size(), Options);
+  F.NB->setCurrentWidget(F.Display);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(F.size(), Options);
+}
+
 TEST(SetupForm, WebAddressOpensInTheBrowser) {
   TFakeUi Fake;
   TSetupForm F;
