@@ -40,6 +40,8 @@ std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const Q
   } else {
     Dialog.Title->setText(NameOfTrack(FileNameText));
   }
+  // Long values show from their start, not from where typing would go on.
+  for (QLineEdit* Box : {Dialog.Title, Dialog.Artist, Dialog.Album}) Box->setCursorPosition(0);
   if (ui::Ui().ExecDialog(Dialog) != QDialog::Accepted || Dialog.LyricsText.empty()) return std::nullopt;
 
   const ui::TMsgResult Answer =

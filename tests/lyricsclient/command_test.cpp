@@ -31,6 +31,7 @@ TEST_P(CommandPrefill, FillsTheSearchFromTheTrack) {
     EXPECT_EQ(D.Title->text(), R.DialogTitle);
     EXPECT_EQ(D.Artist->text(), R.DialogArtist);
     EXPECT_EQ(D.Album->text(), R.DialogAlbum);
+    for (const QLineEdit* Box : {D.Title, D.Artist, D.Album}) EXPECT_EQ(Box->cursorPosition(), 0);
     return int(QDialog::Rejected);
   });
   EXPECT_FALSE(GetFromLyricsServer(nullptr, R.Title, R.Artist, R.Album, R.FileName));
