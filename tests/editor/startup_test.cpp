@@ -48,6 +48,21 @@ TEST_F(EditorTest, FirstRunPlacesTheWindowAndWritesEveryKeyAtExit) {
   EXPECT_EQ(Ini.Read("Versemark", "OnTop", "?"), "0");
 }
 
+// A recent file whose name holds a line break cannot stand in the file: the
+// pass stops at its key, and every key written before it is kept.
+TEST_F(EditorTest, AKeyThatCannotBeWrittenStopsThePassAfterTheKeysBeforeIt) {
+  Start();
+  Form->Settings.Recent(1) = "/music/a.mp3";
+  Form->Settings.Recent(2) = "/music/line\nbreak.mp3";
+  Form->Settings.Recent(3) = "/music/c.mp3";
+  Stop();
+  const TProfileText Ini = this->Ini();
+  EXPECT_EQ(Ini.Keys("Versemark"),
+            (std::vector<std::string>{"Screen_x", "Screen_y", "Screen_xs", "Screen_ys", "Path", "Font", "Font2",
+                                      "Font3", "Color1", "Color2", "Color3", "OnTop", "Recent1"}));
+  EXPECT_EQ(Ini.Read("Versemark", "Screen_xs", "?"), std::to_string((Screen().width() / 8) * 7));
+}
+
 TEST_F(EditorTest, WindowBoundsFromTheSettingsUnlessTheWidthIsZero) {
   WriteIni("[Versemark]\nScreen_x=30\nScreen_y=40\nScreen_xs=700\nScreen_ys=500\n");
   Start();
