@@ -519,8 +519,10 @@ bool TEditForm::eventFilter(QObject* Watched, QEvent* Event) {
     return false;
   }
   if (Watched == Year && Event->type() == QEvent::KeyPress) {
-    const QString T = static_cast<QKeyEvent*>(Event)->text();
-    if (!T.isEmpty() && !YearKeyPress(T[0])) return true;
+    auto* Key = static_cast<QKeyEvent*>(Event);
+    const QString T = Key->text();
+    // The Delete key carries DEL as its text on X11, yet types no character.
+    if (!T.isEmpty() && Key->key() != Qt::Key_Delete && !YearKeyPress(T[0])) return true;
   } else if (Watched == ImagesSL && Event->type() == QEvent::KeyPress) {
     if (ImagesSLKeyDown(static_cast<QKeyEvent*>(Event)->key())) return true;
   } else if (Watched == Lyrics->viewport()) {
