@@ -117,6 +117,12 @@ TEST_F(EditorTest, FontsAndColoursAreApplied) {
     EXPECT_EQ(W->font().pointSize(), 11) << W->objectName().toStdString();
     EXPECT_EQ(W->palette().color(QPalette::Base), QColor(0, 0, 255)) << W->objectName().toStdString();
   }
+  // The genre list shows its colour on its face too, and the window colour
+  // gives it back the style's face.
+  EXPECT_EQ(Form->Genre->palette().color(QPalette::Button), QColor(0, 0, 255));
+  Form->Settings.Color3 = clWindow;
+  Form->ApplySettings();
+  EXPECT_EQ(Form->Genre->palette().color(QPalette::Button), QGuiApplication::palette().color(QPalette::Button));
 }
 
 TEST_F(EditorTest, ToolbarScalesWithTheScreen) {
