@@ -269,6 +269,9 @@ QWidget* TEditForm::CreateTagPanel() {
   Grid->addLayout(GenreRow, 3, 2, 1, 3);
   Grid->addWidget(Label3, 4, 0);
   Grid->addWidget(Comment, 4, 1, 1, 4);
+  // Tab goes through the fields as they stand: the genre after the year.
+  QWidget::setTabOrder(Year, Genre);
+  QWidget::setTabOrder(Genre, Comment);
 
   Memo1 = new QPlainTextEdit(TagPanel);
   Memo1->setObjectName(QStringLiteral("Memo1"));

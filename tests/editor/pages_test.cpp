@@ -56,6 +56,16 @@ TEST_F(PagesTest, ExtendedLabelsTurnRedPastThirtyCharacters) {
   EXPECT_TRUE(Form->Modified);
 }
 
+TEST_F(PagesTest, TabGoesThroughTheTagFieldsAsTheyStand) {
+  Form->NB->setCurrentWidget(Form->TagPage);
+  Form->Title->setFocus();
+  for (QWidget* Next : std::initializer_list<QWidget*>{Form->Artist, Form->Album, Form->Year, Form->Genre,
+                                                        Form->Comment}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Next) << Next->objectName().toStdString();
+  }
+}
+
 TEST_F(PagesTest, TypingLimitsKeepLongerStoredValues) {
   Form->NB->setCurrentWidget(Form->TagPage);
   Form->Title->setFocus();
