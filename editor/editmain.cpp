@@ -269,6 +269,9 @@ QWidget* TEditForm::CreateTagPanel() {
   Grid->addLayout(GenreRow, 3, 2, 1, 3);
   Grid->addWidget(Label3, 4, 0);
   Grid->addWidget(Comment, 4, 1, 1, 4);
+  // Tab goes through the fields as they stand: the genre after the year.
+  QWidget::setTabOrder(Year, Genre);
+  QWidget::setTabOrder(Genre, Comment);
 
   Memo1 = new QPlainTextEdit(TagPanel);
   Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -519,8 +522,10 @@ bool TEditForm::eventFilter(QObject* Watched, QEvent* Event) {
     return false;
   }
   if (Watched == Year && Event->type() == QEvent::KeyPress) {
-    const QString T = static_cast<QKeyEvent*>(Event)->text();
-    if (!T.isEmpty() && !YearKeyPress(T[0])) return true;
+    auto* Key = static_cast<QKeyEvent*>(Event);
+    const QString T = Key->text();
+    // The Delete key carries DEL as its text on X11, yet types no character.
+    if (!T.isEmpty() && Key->key() != Qt::Key_Delete && !YearKeyPress(T[0])) return true;
   } else if (Watched == ImagesSL && Event->type() == QEvent::KeyPress) {
     if (ImagesSLKeyDown(static_cast<QKeyEvent*>(Event)->key())) return true;
   } else if (Watched == Lyrics->viewport()) {

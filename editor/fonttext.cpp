@@ -2,6 +2,8 @@
 
 #include "support/strutil.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QVariant>
 #include <QWidget>
 
@@ -82,5 +84,9 @@ void SetWidgetColor(QWidget* W, TColor Color) {
   QColor C = ToQColor(Color);
   if (!C.isValid()) return;
   P.setColor(QPalette::Base, C);
+  // A drop-down list without an edit paints its face in the button colour;
+  // the window colour leaves it as the style draws it.
+  if (qobject_cast<QComboBox*>(W))
+    P.setColor(QPalette::Button, Color == clWindow ? QApplication::palette(W).color(QPalette::Button) : C);
   W->setPalette(P);
 }

@@ -139,9 +139,12 @@ void TEditForm::ReadSettings() {
 }
 
 void TEditForm::WriteSettings() {
-  // Written in one replace of the file; a failure is not reported.
+  // Written in one replace of the file; a failure is not reported. A value
+  // that cannot stand in the file stops the pass there: the keys before it
+  // are still written.
   TProfileText Ini = IniFile->Load();
-  if (::WriteSettings(Ini, Settings)) IniFile->Save(Ini);
+  ::WriteSettings(Ini, Settings);
+  IniFile->Save(Ini);
 }
 
 void TEditForm::ApplySettings() {

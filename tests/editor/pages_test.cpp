@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -55,6 +56,16 @@ TEST_F(PagesTest, ExtendedLabelsTurnRedPastThirtyCharacters) {
   EXPECT_TRUE(Form->Modified);
 }
 
+TEST_F(PagesTest, TabGoesThroughTheTagFieldsAsTheyStand) {
+  Form->NB->setCurrentWidget(Form->TagPage);
+  Form->Title->setFocus();
+  for (QWidget* Next : std::initializer_list<QWidget*>{Form->Artist, Form->Album, Form->Year, Form->Genre,
+                                                        Form->Comment}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Next) << Next->objectName().toStdString();
+  }
+}
+
 TEST_F(PagesTest, TypingLimitsKeepLongerStoredValues) {
   Form->NB->setCurrentWidget(Form->TagPage);
   Form->Title->setFocus();
@@ -75,6 +86,11 @@ TEST_F(PagesTest, YearFilterActsOnTypedKeysOnly) {
   EXPECT_EQ(Form->Year->text(), "197");
   QTest::keyClick(Form->Year, Qt::Key_Backspace);  // control keys pass
   EXPECT_EQ(Form->Year->text(), "19");
+  // The Delete key types no character, though X11 gives it DEL as its text.
+  QTest::keyClick(Form->Year, Qt::Key_Home);
+  QKeyEvent Delete(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+  QApplication::sendEvent(Form->Year, &Delete);
+  EXPECT_EQ(Form->Year->text(), "9");
   Form->Year->clear();
   Fake.Clipboard = "19a7";
   Form->Paste1->trigger();

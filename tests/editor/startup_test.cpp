@@ -48,6 +48,21 @@ TEST_F(EditorTest, FirstRunPlacesTheWindowAndWritesEveryKeyAtExit) {
   EXPECT_EQ(Ini.Read("Versemark", "OnTop", "?"), "0");
 }
 
+// A recent file whose name holds a line break cannot stand in the file: the
+// pass stops at its key, and every key written before it is kept.
+TEST_F(EditorTest, AKeyThatCannotBeWrittenStopsThePassAfterTheKeysBeforeIt) {
+  Start();
+  Form->Settings.Recent(1) = "/music/a.mp3";
+  Form->Settings.Recent(2) = "/music/line\nbreak.mp3";
+  Form->Settings.Recent(3) = "/music/c.mp3";
+  Stop();
+  const TProfileText Ini = this->Ini();
+  EXPECT_EQ(Ini.Keys("Versemark"),
+            (std::vector<std::string>{"Screen_x", "Screen_y", "Screen_xs", "Screen_ys", "Path", "Font", "Font2",
+                                      "Font3", "Color1", "Color2", "Color3", "OnTop", "Recent1"}));
+  EXPECT_EQ(Ini.Read("Versemark", "Screen_xs", "?"), std::to_string((Screen().width() / 8) * 7));
+}
+
 TEST_F(EditorTest, WindowBoundsFromTheSettingsUnlessTheWidthIsZero) {
   WriteIni("[Versemark]\nScreen_x=30\nScreen_y=40\nScreen_xs=700\nScreen_ys=500\n");
   Start();
@@ -102,6 +117,12 @@ TEST_F(EditorTest, FontsAndColoursAreApplied) {
     EXPECT_EQ(W->font().pointSize(), 11) << W->objectName().toStdString();
     EXPECT_EQ(W->palette().color(QPalette::Base), QColor(0, 0, 255)) << W->objectName().toStdString();
   }
+  // The genre list shows its colour on its face too, and the window colour
+  // gives it back the style's face.
+  EXPECT_EQ(Form->Genre->palette().color(QPalette::Button), QColor(0, 0, 255));
+  Form->Settings.Color3 = clWindow;
+  Form->ApplySettings();
+  EXPECT_EQ(Form->Genre->palette().color(QPalette::Button), QGuiApplication::palette().color(QPalette::Button));
 }
 
 TEST_F(EditorTest, ToolbarScalesWithTheScreen) {
