@@ -181,6 +181,8 @@ void TEditForm::ApplySettings() {
     SetWidgetColor(W, Settings.Color3);
   // 6
   SetOnTop(Settings.OnTop);
+  // The tag fields' font sets how low the window may go.
+  UpdateSizeLimits();
 }
 
 void TEditForm::SetOnTop(bool Flag) {

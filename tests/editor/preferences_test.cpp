@@ -105,6 +105,22 @@ TEST_F(PreferencesTest, OkTurnsAlwaysOnTopOn) {
   EXPECT_EQ(Ini().Read("Versemark", "OnTop", "?"), "1");
 }
 
+// A larger font for the tag fields makes the Tag page taller, and the
+// window's lowest height follows, so the fields are never cut off.
+TEST_F(PreferencesTest, LargerFieldFontRaisesTheLowestWindowHeight) {
+  Start();
+  ShowActive();
+  const int Before = Form->minimumHeight();
+  OnSetup([](TSetupForm& D) {
+    TFont F = D.RowFont(3);
+    F.Font.setPointSize(28);
+    D.SetRowFont(3, F);
+    return int(QDialog::Accepted);
+  });
+  Form->Setup1Click();
+  EXPECT_GT(Form->minimumHeight(), Before);
+}
+
 TEST_F(PreferencesTest, CancelChangesNothing) {
   WriteIni(kIni);
   Start();
