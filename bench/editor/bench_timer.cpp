@@ -11,6 +11,7 @@
 #include "common/fakeui.h"
 #include "controls/memo.h"
 #include "editor/editmain.h"
+#include "bench/common/playerbench.h"
 #include "fakempris.h"
 #include "player/mprisbus.h"
 #include "player/mpriswindow.h"
@@ -39,32 +40,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double MicrosOf(const std::function<void()>& Work) {
-  const auto Start = Clock::now();
-  Work();
-  return std::chrono::duration<double, std::micro>(Clock::now() - Start).count();
-}
-
-void Report(const char* What, std::vector<double> Us) {
-  if (Us.empty()) return;
-  std::sort(Us.begin(), Us.end());
-  auto At = [&](double Q) { return Us[std::min(Us.size() - 1, static_cast<std::size_t>(Q * Us.size()))]; };
-  std::printf("%-46s %6zu  %9.1f  %9.1f  %9.1f\n", What, Us.size(), At(0.5), At(0.99), Us.back());
-}
-
-bool WaitFor(const std::function<bool()>& Done, int Ms) {
-  QElapsedTimer T;
-  T.start();
-  while (!Done()) {
-    if (T.elapsed() > Ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(20);
-  }
-  return true;
-}
 
 // The scripted desktop (no message box opens), but programs really start.
 struct TBenchUi : TFakeUi {
@@ -97,21 +72,8 @@ std::vector<double> Ticks(TEditForm& Form, int N, int GapMs = 0) {
 }
 
 void BenchMpv(int N, const QTemporaryDir& Temp) {
-  if (QStandardPaths::findExecutable("mpv").isEmpty() || QStandardPaths::findExecutable("sox").isEmpty()) {
-    std::printf("mpv or sox missing: no mpv figures\n");
-    return;
-  }
   const QString Song = Temp.path() + "/bench song.mp3";
-  QProcess Sox;
-  Sox.start("sox", {"-n", "-r", "22050", "-c", "1", Song, "synth", "120", "sine", "440"});
-  if (!Sox.waitForFinished(30000) || Sox.exitCode() != 0) {
-    std::printf("sox failed: no mpv figures\n");
-    return;
-  }
-  qputenv("MPV_HOME", QFile::encodeName(Temp.path()));  // silent: ao=null
-  QFile Conf(Temp.path() + "/mpv.conf");
-  if (Conf.open(QIODevice::WriteOnly)) Conf.write("ao=null\n");
-  Conf.close();
+  if (!SilentMpvTrack(Temp, Song, 120)) return;
 
   TWindow W(Song);
   W.Form->BtnPlay->click();

@@ -5,6 +5,7 @@
 //   bench_player [polls]      (default 500)
 //
 // The hung player is a fake player in another process, stopped with SIGSTOP.
+#include "bench/common/playerbench.h"
 #include "fakempris.h"
 #include "player/mprisbus.h"
 #include "player/mpriswindow.h"
@@ -31,21 +32,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MicrosOf(const std::function<void()>& Work) {
-  const auto Start = Clock::now();
-  Work();
-  return std::chrono::duration<double, std::micro>(Clock::now() - Start).count();
-}
-
-void Report(const char* What, std::vector<double> Us) {
-  if (Us.empty()) return;
-  std::sort(Us.begin(), Us.end());
-  auto At = [&](double Q) { return Us[std::min(Us.size() - 1, static_cast<std::size_t>(Q * Us.size()))]; };
-  std::printf("%-44s %6zu  %9.1f  %9.1f  %9.1f\n", What, Us.size(), At(0.5), At(0.99), Us.back());
-}
-
 void Poll() {
   int32_t Len, Pos;
   GetWinampTimes(Len, Pos);
@@ -60,33 +46,10 @@ std::vector<double> Polls(int N, int GapMs = 0) {
   return Us;
 }
 
-bool WaitFor(const std::function<bool()>& Done, int Ms) {
-  QElapsedTimer T;
-  T.start();
-  while (!Done()) {
-    if (T.elapsed() > Ms) return false;
-    QThread::msleep(20);
-  }
-  return true;
-}
-
 // The poll against the real mpv playing a generated track.
 void BenchMpv(int N, const QTemporaryDir& Temp) {
-  if (QStandardPaths::findExecutable("mpv").isEmpty() || QStandardPaths::findExecutable("sox").isEmpty()) {
-    std::printf("mpv or sox missing: no mpv figures\n");
-    return;
-  }
   const QString Song = Temp.path() + "/bench.mp3";
-  QProcess Sox;
-  Sox.start("sox", {"-n", "-r", "22050", "-c", "1", Song, "synth", "60", "sine", "440"});
-  if (!Sox.waitForFinished(30000) || Sox.exitCode() != 0) {
-    std::printf("sox failed: no mpv figures\n");
-    return;
-  }
-  qputenv("MPV_HOME", QFile::encodeName(Temp.path()));  // silent: ao=null
-  QFile Conf(Temp.path() + "/mpv.conf");
-  if (Conf.open(QIODevice::WriteOnly)) Conf.write("ao=null\n");
-  Conf.close();
+  if (!SilentMpvTrack(Temp, Song, 60)) return;
 
   WinampPlayFile(QFile::encodeName(Song).toStdString(), true);
   int32_t Len = 0, Pos = 0;

@@ -106,9 +106,11 @@ struct TFakeUi : ui::TUiSeam {
  private:
   template <class T>
   static std::optional<T> Take(std::deque<std::optional<T>>& Queue) {
-    if (Queue.empty()) return std::nullopt;
-    std::optional<T> V = Queue.front();
-    Queue.pop_front();
+    std::optional<T> V;
+    if (!Queue.empty()) {
+      V.swap(Queue.front());
+      Queue.pop_front();
+    }
     return V;
   }
 };
