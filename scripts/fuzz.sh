@@ -11,7 +11,9 @@
 #   FUZZ_JOBS       parallel build jobs (default 2)
 #
 # Seeds of target fuzz_<area>_<name> are read from fuzz/<area>/corpus_<name>/
-# (or fuzz/<area>/corpus/), its dictionary from fuzz/<area>/<name>.dict. New
+# (or fuzz/<area>/corpus/), plus the folders fuzz/<area>/<name>.seeds lists (one
+# per line, from the repository's top, e.g. stored test pages); its dictionary
+# from fuzz/<area>/<name>.dict. New
 # inputs go to <build>/corpus/<target>/, crash reproducers to <build>/artifacts/,
 # logs to <build>/logs/.
 set -euo pipefail
@@ -67,6 +69,12 @@ for t in "${TARGETS[@]}"; do
   for c in "$src/corpus_$name" "$src/corpus/$name" "$src/corpus"; do
     if [ -d "$c" ]; then seeds=$c; break; fi
   done
+  extra=()
+  if [ -f "$src/$name.seeds" ]; then
+    while IFS= read -r d; do
+      [ -n "$d" ] && [ -d "$ROOT/$d" ] && extra+=("$ROOT/$d")
+    done <"$src/$name.seeds"
+  fi
   dict=()
   for d in "$src/$name.dict" "$src/$t.dict"; do
     if [ -f "$d" ]; then dict=("-dict=$d"); break; fi
@@ -74,10 +82,10 @@ for t in "${TARGETS[@]}"; do
   work="$BUILD/corpus/$t"
   mkdir -p "$work"
   log="$BUILD/logs/$t.log"
-  echo "=== $t: ${SECS}s, seeds ${seeds:-none}, dictionary ${dict[*]:-none}"
+  echo "=== $t: ${SECS}s, seeds ${seeds:-none} ${extra[*]}, dictionary ${dict[*]:-none}"
   set +e
   "$exe" -max_total_time="$SECS" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$BUILD/artifacts/$t-" "${dict[@]}" "$work" ${seeds:+"$seeds"} >"$log" 2>&1
+    -artifact_prefix="$BUILD/artifacts/$t-" "${dict[@]}" "$work" ${seeds:+"$seeds"} "${extra[@]}" >"$log" 2>&1
   rc=$?
   set -e
   # Last status line (cov/ft/corp/exec/s) and the final statistics.

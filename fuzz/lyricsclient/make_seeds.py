@@ -1,11 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of fuzz_lyricsclient_pages into corpus_pages/:
-the stored test pages and a few small pages for each rule."""
+"""Writes the seed corpus of fuzz_lyricsclient_pages into corpus_pages/: a few
+small pages for each rule. The stored test pages are seeds too (pages.seeds)."""
 import os
-import shutil
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PAGES = os.path.join(HERE, "..", "..", "tests", "lyricsclient", "pages")
 OUT = os.path.join(HERE, "corpus_pages")
 
 SEEDS = {
@@ -23,8 +21,6 @@ SEEDS = {
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name in sorted(os.listdir(PAGES)):
-        shutil.copyfile(os.path.join(PAGES, name), os.path.join(OUT, name))
     for name, data in SEEDS.items():
         with open(os.path.join(OUT, name), "wb") as f:
             f.write(data)
