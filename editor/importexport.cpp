@@ -32,6 +32,21 @@ QString Preset(const QString& Track, const char* Ext) {
   return QFile::decodeName(QByteArray::fromStdString(ForceExtension(Bytes(Track), Ext)));
 }
 
+// The file dialog of the four commands: "txt" for text files, "lrc" for LRC
+// files; exports propose the track's name with the extension and ask before
+// replacing a file.
+ui::TFileDialogParams LyricsFileDialog(const char* Title, const char* Ext, const QString& Preset = {},
+                                       bool Export = false) {
+  ui::TFileDialogParams Params;
+  Params.Title = QString::fromLatin1(Title);
+  Params.Filter = QLatin1String(Ext) == QLatin1String("lrc") ? QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*")
+                                                             : QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
+  Params.DefaultExt = QString::fromLatin1(Ext);
+  Params.FileName = Preset;
+  Params.OverwritePrompt = Export;
+  return Params;
+}
+
 // The file's lines: ends CR LF, LF or CR; a last line counts when not empty.
 bool ReadTextLines(const QString& Name, QStringList& Lines) {
   QFile F(Name);
@@ -63,11 +78,7 @@ bool WriteFileBytes(const QString& Name, const QByteArray& Data) {
 }  // namespace
 
 void TEditForm::Import1Click() {
-  ui::TFileDialogParams Params;
-  Params.Title = QStringLiteral("Import Lyrics");
-  Params.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
-  Params.DefaultExt = QStringLiteral("txt");
-  auto Name = ui::Ui().OpenFileName(this, Params);
+  auto Name = ui::Ui().OpenFileName(this, LyricsFileDialog("Import Lyrics", "txt"));
   if (!Name) return;
   QStringList Lines;
   if (!ReadTextLines(*Name, Lines)) {
@@ -79,13 +90,8 @@ void TEditForm::Import1Click() {
 }
 
 void TEditForm::Export1Click() {
-  ui::TFileDialogParams Params;
-  Params.Title = QStringLiteral("Export Lyrics");
-  Params.Filter = QStringLiteral("Lyric Texts|*.txt|Any File|*.*");
-  Params.DefaultExt = QStringLiteral("txt");
-  Params.FileName = Preset(FileName->text(), "txt");
-  Params.OverwritePrompt = true;
-  auto Name = ui::Ui().SaveFileName(this, Params);
+  auto Name =
+      ui::Ui().SaveFileName(this, LyricsFileDialog("Export Lyrics", "txt", Preset(FileName->text(), "txt"), true));
   if (!Name) return;
   QByteArray Data;
   for (const QString& L : Lyrics->Lines()) Data += L.toUtf8() + "\r\n";
@@ -96,12 +102,7 @@ void TEditForm::Export1Click() {
 }
 
 void TEditForm::ImportLRCClick() {
-  ui::TFileDialogParams Params;
-  Params.Title = QStringLiteral("Import Lyrics");
-  Params.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
-  Params.DefaultExt = QStringLiteral("lrc");
-  Params.FileName = Preset(FileName->text(), "lrc");
-  auto Name = ui::Ui().OpenFileName(this, Params);
+  auto Name = ui::Ui().OpenFileName(this, LyricsFileDialog("Import Lyrics", "lrc", Preset(FileName->text(), "lrc")));
   if (!Name || !ExistFile(Bytes(*Name))) return;
   TStrings L, I;
   std::size_t Lost = 0;
@@ -132,13 +133,8 @@ void TEditForm::ImportLRCClick() {
 }
 
 void TEditForm::ExportLRCClick() {
-  ui::TFileDialogParams Params;
-  Params.Title = QStringLiteral("Export Lyrics");
-  Params.Filter = QStringLiteral("LRC Lyrics|*.lrc|Any File|*.*");
-  Params.DefaultExt = QStringLiteral("lrc");
-  Params.FileName = Preset(FileName->text(), "lrc");
-  Params.OverwritePrompt = true;
-  auto Name = ui::Ui().SaveFileName(this, Params);
+  auto Name =
+      ui::Ui().SaveFileName(this, LyricsFileDialog("Export Lyrics", "lrc", Preset(FileName->text(), "lrc"), true));
   if (!Name) return;
   auto Fail = [&] {
     ui::Ui().MessageBox(this, QStringLiteral("Error Exporting to %1 !").arg(*Name), ui::TMsgKind::Information,

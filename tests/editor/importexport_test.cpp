@@ -26,6 +26,40 @@ class ImportExportTest : public EditorTest {
   }
 };
 
+// The four commands' file dialogs, each cancelled: nothing changes.
+TEST_F(ImportExportTest, DialogsOfTheFourCommands) {
+  struct {
+    QAction* TEditForm::*Command;
+    bool Save;
+    const char* Title;
+    const char* Filter;
+    const char* Ext;
+    const char* Preset;  // beside the track; "" for none
+  } const Rows[] = {
+      {&TEditForm::Import1, false, "Import Lyrics", "Lyric Texts|*.txt|Any File|*.*", "txt", ""},
+      {&TEditForm::Export1, true, "Export Lyrics", "Lyric Texts|*.txt|Any File|*.*", "txt", "song.txt"},
+      {&TEditForm::ImportLRC, false, "Import Lyrics", "LRC Lyrics|*.lrc|Any File|*.*", "lrc", "song.lrc"},
+      {&TEditForm::ExportLRC, true, "Export Lyrics", "LRC Lyrics|*.lrc|Any File|*.*", "lrc", "song.lrc"},
+  };
+  Form->Lyrics->SetText("kept");
+  Form->Modified = false;
+  for (const auto& R : Rows) {
+    (Form.get()->*R.Command)->trigger();
+    ASSERT_FALSE(Fake.FileDialogs.empty());
+    const auto& D = Fake.FileDialogs.back();
+    EXPECT_EQ(D.Save, R.Save) << R.Title << R.Ext;
+    EXPECT_EQ(D.Params.Title, R.Title);
+    EXPECT_EQ(D.Params.Filter, R.Filter);
+    EXPECT_EQ(D.Params.DefaultExt, R.Ext);
+    EXPECT_EQ(D.Params.FileName, *R.Preset ? Path(R.Preset) : QString()) << R.Title << R.Ext;
+    EXPECT_EQ(D.Params.OverwritePrompt, R.Save);
+  }
+  EXPECT_EQ(Fake.FileDialogs.size(), std::size(Rows));
+  EXPECT_EQ(Form->Lyrics->Text(), "kept");
+  EXPECT_FALSE(Form->Modified);
+  EXPECT_TRUE(Fake.Messages.empty());
+}
+
 TEST_F(ImportExportTest, TextImportTakesAnyLineEndAndEncoding) {
   struct {
     const char* Name;
