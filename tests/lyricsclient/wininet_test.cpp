@@ -167,6 +167,40 @@ TEST_F(WinInet, StalledServersTimeOut) {
   InternetCloseHandle(Session);
 }
 
+// A server whose accept queue is full never finishes the connection (the
+// kernel drops the handshake): the connect time-out ends the request, long
+// before the stall time-out could.
+TEST_F(WinInet, ConnectionThatNeverCompletesTimesOut) {
+  const int Listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in Addr{};
+  Addr.sin_family = AF_INET;
+  Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t Len = sizeof Addr;
+  ASSERT_EQ(::bind(Listener, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr), 0);
+  ASSERT_EQ(::getsockname(Listener, reinterpret_cast<sockaddr*>(&Addr), &Len), 0);
+  ASSERT_EQ(::listen(Listener, 0), 0);
+  // Fill the queue with connections nobody accepts.
+  std::vector<int> Fillers;
+  for (int I = 0; I < 2; ++I) {
+    const int C = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ::connect(C, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr);
+    Fillers.push_back(C);
+  }
+  ::usleep(100000);
+  SetInternetTimeouts(400ms, 20s);
+  ASSERT_TRUE(BindWinInet());
+  Session = InternetOpenA("versedit", 0, "", "", 0);
+  const std::string Url = "http://127.0.0.1:" + std::to_string(ntohs(Addr.sin_port)) + "/x";
+  const auto Start = std::chrono::steady_clock::now();
+  EXPECT_EQ(InternetOpenUrlA(Session, Url.c_str(), "", 0, INTERNET_FLAG_RELOAD, 0), nullptr);
+  const auto Took = std::chrono::steady_clock::now() - Start;
+  EXPECT_GE(Took, 300ms) << "it waited for the connection";
+  EXPECT_LT(Took, 10s) << "the connect time-out applies";
+  InternetCloseHandle(Session);
+  for (int C : Fillers) ::close(C);
+  ::close(Listener);
+}
+
 TEST_F(WinInet, EndlessAnswerReadsOnDemandAndStopsWhenClosed) {
   Server.Endless("/endless");
   ASSERT_TRUE(BindWinInet());
