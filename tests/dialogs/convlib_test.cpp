@@ -2,6 +2,8 @@
 // real module, broken modules, and a failed load tried again.
 #include "dialogs/convlib.h"
 
+#include "common/pictures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,15 +17,10 @@
 
 namespace {
 
-// A 4 x 3 green GIF.
-const QByteArray kGif = QByteArray::fromRawData(
-    "\x47\x49\x46\x38\x39\x61\x04\x00\x03\x00\xf0\x00\x00\x00\xff\x00\x00\x00\x00\x21\xf9\x04\x00\x00\x00\x00"
-    "\x00\x2c\x00\x00\x00\x00\x04\x00\x03\x00\x00\x02\x03\x84\x8f\x56\x00\x3b",
-    44);
-
-bool IsRed(QRgb C) { return qRed(C) > 200 && qGreen(C) < 60 && qBlue(C) < 60; }
-bool IsGreen(QRgb C) { return qGreen(C) > 200 && qRed(C) < 60 && qBlue(C) < 60; }
-bool IsBlue(QRgb C) { return qBlue(C) > 200 && qRed(C) < 60 && qGreen(C) < 60; }
+using testpics::IsBlue;
+using testpics::IsGreen;
+using testpics::IsRed;
+using testpics::kGif;
 
 class Converter : public ::testing::Test {
  protected:

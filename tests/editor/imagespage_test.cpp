@@ -4,6 +4,7 @@
 // list saved and read back through the tag store.
 #include "editortest.h"
 
+#include "common/pictures.h"
 #include "controls/enhimage.h"
 #include "controls/tablist.h"
 #include "dialogs/editimg.h"
@@ -22,15 +23,10 @@ using edtest::TTrackTags;
 
 const QChar kTab(9);
 
-// A 4 x 3 green GIF (Qt writes no GIF).
-const QByteArray kGif = QByteArray::fromRawData(
-    "\x47\x49\x46\x38\x39\x61\x04\x00\x03\x00\xf0\x00\x00\x00\xff\x00\x00\x00\x00\x21\xf9\x04\x00\x00\x00\x00"
-    "\x00\x2c\x00\x00\x00\x00\x04\x00\x03\x00\x00\x02\x03\x84\x8f\x56\x00\x3b",
-    44);
-
-bool IsRed(QRgb C) { return qRed(C) > 200 && qGreen(C) < 60 && qBlue(C) < 60; }
-bool IsGreen(QRgb C) { return qGreen(C) > 200 && qRed(C) < 60 && qBlue(C) < 60; }
-bool IsBlue(QRgb C) { return qBlue(C) > 200 && qRed(C) < 60 && qGreen(C) < 60; }
+using testpics::IsBlue;
+using testpics::IsGreen;
+using testpics::IsRed;
+using testpics::kGif;
 
 // What the dialog showed when it opened.
 struct TShown {
