@@ -10,8 +10,8 @@
 #include <QLabel>
 
 void TEditForm::GetfromLyricsServer1Click() {
-  const auto Found =
-      lyrics::GetFromLyricsServer(this, Title->text(), Artist->text(), Album->text(), FileName->text());
+  const auto Found = lyrics::GetFromLyricsServer(this, Settings.Sources, Title->text(), Artist->text(),
+                                                 Album->text(), FileName->text());
   if (!Found) return;
   if (Found->Tags) {
     Title->setText(Found->Tags->Title);

@@ -36,6 +36,8 @@ void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
   S.Color3 = Number("Color3", S.Color3);
   S.OnTop = Text("OnTop", "0") == "1";
   for (int I = 1; I <= kRecentCount; ++I) S.Recent(I) = Text(Key("Recent", I).c_str(), "");
+  const auto Server = Ini.Find(kSettingsSection, kLyricsServerKey);
+  S.Sources.Site = Server ? lyrics::LyricsSiteOf(*Server).value_or(lyrics::TLyricsSite{}) : lyrics::TLyricsSite{};
 }
 
 bool WriteSettings(TProfileText& Ini, const TEditorSettings& S) {

@@ -2,6 +2,7 @@
 // it between runs (section [Versemark]). No widgets: tests use it directly.
 #pragma once
 
+#include "lyricsclient/sources.h"
 #include "platform/profile.h"
 
 #include <array>
@@ -14,6 +15,9 @@ inline constexpr const char* kSettingsSection = "Versemark";
 // The system window colour (clWindow) as the file stores it.
 inline constexpr std::int32_t kWindowColor = static_cast<std::int32_t>(0x80000005u);
 inline constexpr int kRecentCount = 5;
+// An addition to the section: the lyrics site's address (a compatible server
+// of the user's choice). Only read: the file keeps the line as it is.
+inline constexpr const char* kLyricsServerKey = "LyricsServer";
 
 struct TEditorSettings {
   std::int32_t Screen_x = 0, Screen_y = 0, Screen_xs = 0, Screen_ys = 0;
@@ -23,6 +27,8 @@ struct TEditorSettings {
   bool OnTop = false;
   std::string Font, Font2, Font3;  // font text form, see fonttext.h
   std::int32_t Color1 = kWindowColor, Color2 = kWindowColor, Color3 = kWindowColor;
+  // Where "Get from Internet Server" searches (from kLyricsServerKey).
+  lyrics::TLyricsSources Sources;
 
   std::string& Path() { return Paths[0]; }
   const std::string& Path() const { return Paths[0]; }
@@ -34,10 +40,11 @@ struct TEditorSettings {
 std::string CutText(std::string_view S, std::size_t Cap = 255);
 
 // Reads every key of the section into Settings (missing keys take their
-// defaults; colours default to their current values).
+// defaults; colours default to their current values; a lyrics server that is
+// missing or no address gives the built-in site).
 void ReadSettings(const TProfileText& Ini, TEditorSettings& Settings);
-// Writes every key, in the file's order; an empty recent entry removes its
-// key. False when a value could not be stored (a line break in a file name):
+// Writes every key but kLyricsServerKey, in the file's order; an empty recent
+// entry removes its key. False when a value could not be stored (a line break in a file name):
 // the keys after it are not written.
 bool WriteSettings(TProfileText& Ini, const TEditorSettings& Settings);
 

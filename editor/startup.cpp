@@ -7,7 +7,6 @@
 #include "dialogs/appicon.h"
 #include "dialogs/companion.h"
 #include "editor/fonttext.h"
-#include "lyricsclient/getlyrparse.h"
 #include "lyricsclient/wininet.h"
 #include "platform/profile.h"
 #include "player/winamp.h"
@@ -43,10 +42,6 @@ constexpr int kDesignLeft = 2;
 int Round(double V) { return static_cast<int>(std::lround(V)); }
 
 int DesignLeft(int Index) { return kDesignLeft + Index * (kDesignBtnW + Round(kDesignBtnW * 4.0 / 30)); }
-
-// An addition to the section: the lyrics server's address (a compatible
-// server of the user's choice). Only read: the file keeps the line as it is.
-constexpr const char* kLyricsServerKey = "LyricsServer";
 
 QSize ScreenSize(const QWidget* W) {
   QScreen* S = W->screen() ? W->screen() : QGuiApplication::primaryScreen();
@@ -132,9 +127,6 @@ void TEditForm::Exit1Click() { close(); }
 void TEditForm::ReadSettings() {
   const TProfileText Ini = IniFile->Load();
   ::ReadSettings(Ini, Settings);
-  // No key, or an address that is none: the built-in server.
-  const auto Server = Ini.Find(kSettingsSection, kLyricsServerKey);
-  if (!Server || !lyrics::SetLyricsServerBase(*Server)) lyrics::SetLyricsServerBase({});
   BuildRecentMenu();
 }
 

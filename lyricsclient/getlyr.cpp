@@ -14,8 +14,10 @@ namespace {
 
 // State of one search; lives for one press of "Continue".
 struct TSearchContext {
-  TSearchContext(TSearchHost& H, const std::string& QueryUrl) : Host(H), Url(QueryUrl) {}
+  TSearchContext(TSearchHost& H, const TLyricsSite& S, const std::string& QueryUrl)
+      : Host(H), Site(S), Url(QueryUrl) {}
   TSearchHost& Host;
+  const TLyricsSite Site;
   std::string Url;
   HINTERNET Session = nullptr;
   std::int32_t TotalBytes = 0;
@@ -94,7 +96,7 @@ std::string GetTitle(TSearchContext& C) {
     if (Artist.empty()) return {};
     const std::vector<std::string> Fields = SplitResultLine(Artist);
     C.Host.ShowArtist(ShortStr(Fields[0]));
-    C.Url = LyricsServerBase() + (Fields.size() > 1 ? Fields[1] : std::string());
+    C.Url = C.Site.Base + (Fields.size() > 1 ? Fields[1] : std::string());
     GetList(C);
   }
   if (C.List.Results.empty()) {
@@ -109,9 +111,10 @@ std::string GetTitle(TSearchContext& C) {
 
 }  // namespace
 
-std::uint8_t GetLyricsFromServer(TSearchHost& Host, const std::string& QueryUrl, TSearchResult& Result) {
+std::uint8_t GetLyricsFromServer(TSearchHost& Host, const TLyricsSite& Site, const std::string& QueryUrl,
+                                 TSearchResult& Result) {
   if (!BindWinInet()) return SearchNoConnection;
-  TSearchContext C(Host, QueryUrl);
+  TSearchContext C(Host, Site, QueryUrl);
   C.Session = InternetOpenA(kAgentName, 0, "", "", 0);
   if (!C.Session) return SearchNoConnection;
 
@@ -129,7 +132,7 @@ std::uint8_t GetLyricsFromServer(TSearchHost& Host, const std::string& QueryUrl,
   Result.FoundTitle = ShortStr(Fields[2]);
 
   Host.ShowStatus("Requesting lyrics");
-  HINTERNET Request = IsSiteLink(Fields[3]) ? OpenUrl(C, LyricsServerBase() + Fields[3]) : nullptr;
+  HINTERNET Request = IsSiteLink(Fields[3]) ? OpenUrl(C, C.Site.Base + Fields[3]) : nullptr;
   if (!Request) {
     CloseSession(C);
     return SearchDone;

@@ -7,6 +7,8 @@
 // whole flow runs in tests without widgets.
 #pragma once
 
+#include "lyricsclient/getlyrparse.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -50,7 +52,9 @@ struct TSearchResult {
   std::string FoundTitle, FoundArtist, FoundAlbum;  // at most 255 characters each
 };
 
-// Runs the whole search for QueryUrl (BuildQueryUrl); returns the outcome.
-std::uint8_t GetLyricsFromServer(TSearchHost& Host, const std::string& QueryUrl, TSearchResult& Result);
+// Runs the whole search for QueryUrl (BuildQueryUrl of Site); the links of
+// its pages are paths on Site. Returns the outcome.
+std::uint8_t GetLyricsFromServer(TSearchHost& Host, const TLyricsSite& Site, const std::string& QueryUrl,
+                                 TSearchResult& Result);
 
 }  // namespace lyrics

@@ -25,8 +25,8 @@ std::string ToAnsi(const QString& Text) { return Utf8ToAnsi(Text.toStdString());
 
 }  // namespace
 
-TGetLyrics::TGetLyrics(QWidget* Parent) : QDialog(Parent) {
-  setWindowTitle(QStringLiteral("Search Lyrics Server (%1)").arg(FromAnsi(LyricsServerHost())));
+TGetLyrics::TGetLyrics(const TLyricsSources& Sources, QWidget* Parent) : QDialog(Parent), FSources(Sources) {
+  setWindowTitle(QStringLiteral("Search Lyrics Server (%1)").arg(FromAnsi(FSources.Site.Host())));
 
   Panel1 = new QWidget(this);
   Label1 = new QLabel(QStringLiteral("Title"), Panel1);
@@ -79,7 +79,7 @@ TGetLyrics::TGetLyrics(QWidget* Parent) : QDialog(Parent) {
 }
 
 std::string TGetLyrics::QueryUrl() const {
-  return BuildQueryUrl(ToAnsi(Title->text()), ToAnsi(Artist->text()), ToAnsi(Album->text()));
+  return BuildQueryUrl(FSources.Site, ToAnsi(Title->text()), ToAnsi(Artist->text()), ToAnsi(Album->text()));
 }
 
 void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
@@ -91,7 +91,7 @@ void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
     return;
   }
   TSearchResult Found{LyricsText, FoundTitle, FoundArtist, FoundAlbum};
-  const std::uint8_t Outcome = GetLyricsFromServer(*this, Url, Found);
+  const std::uint8_t Outcome = GetLyricsFromServer(*this, FSources.Site, Url, Found);
   LyricsText = Found.LyricsText;
   FoundTitle = Found.FoundTitle;
   FoundArtist = Found.FoundArtist;

@@ -1,9 +1,11 @@
 // The search dialog: title, artist and album boxes, a status line, and
 // "Continue", which runs the search (getlyr.h) with the pickers and closes
 // with the lyrics found. F12 opens the query in the web browser instead.
+// The dialog searches the sources it was made with.
 #pragma once
 
 #include "lyricsclient/getlyr.h"
+#include "lyricsclient/sources.h"
 
 #include <QDialog>
 
@@ -18,7 +20,7 @@ namespace lyrics {
 
 class TGetLyrics : public QDialog, private TSearchHost {
  public:
-  explicit TGetLyrics(QWidget* Parent = nullptr);
+  explicit TGetLyrics(const TLyricsSources& Sources, QWidget* Parent = nullptr);
 
   QWidget* Panel1;
   QLabel *Label1, *Label2, *Label3, *Label4;
@@ -40,6 +42,8 @@ class TGetLyrics : public QDialog, private TSearchHost {
   void keyPressEvent(QKeyEvent* Event) override;
 
  private:
+  const TLyricsSources FSources;
+
   std::string QueryUrl() const;
   void ShowStatus(const std::string& Text) override;
   void ShowArtist(const std::string& Artist) override;

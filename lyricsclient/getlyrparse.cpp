@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-std::string& ServerBase() {
-  static std::string Base = kDefaultLyricsServerBase;
-  return Base;
-}
-
 // First occurrence of a marker at or after a position that never decreases.
 class TFinder {
  public:
@@ -103,34 +98,27 @@ void ParseSpanColumn(std::string_view& Row, std::string& Value, std::int32_t& Sp
 
 }  // namespace
 
-// ---- Server base.
+// ---- The site.
 
-const std::string& LyricsServerBase() { return ServerBase(); }
-
-bool SetLyricsServerBase(std::string_view Value) {
+std::optional<TLyricsSite> LyricsSiteOf(std::string_view Value) {
   while (!Value.empty() && static_cast<unsigned char>(Value.front()) <= 32) Value.remove_prefix(1);
   while (!Value.empty() && static_cast<unsigned char>(Value.back()) <= 32) Value.remove_suffix(1);
-  if (Value.empty()) {
-    ServerBase() = kDefaultLyricsServerBase;
-    return true;
-  }
+  if (Value.empty()) return TLyricsSite{};
   for (char C : Value)
-    if (IsControl(C) || C == ' ' || C == '?' || C == '#' || C == '\\') return false;
+    if (IsControl(C) || C == ' ' || C == '?' || C == '#' || C == '\\') return std::nullopt;
   std::string Scheme = "http://";
   if (const std::size_t Sep = Value.find("://"); Sep != npos) {
     const std::string Name = UpperStr(Value.substr(0, Sep));
-    if (Name != "HTTP" && Name != "HTTPS") return false;
+    if (Name != "HTTP" && Name != "HTTPS") return std::nullopt;
     Scheme = Value.substr(0, Sep + 3);
     Value.remove_prefix(Sep + 3);
   }
   while (!Value.empty() && Value.back() == '/') Value.remove_suffix(1);
-  if (Value.empty() || Value.front() == '/') return false;  // no host
-  ServerBase() = Scheme + std::string(Value);
-  return true;
+  if (Value.empty() || Value.front() == '/') return std::nullopt;  // no host
+  return TLyricsSite{Scheme + std::string(Value)};
 }
 
-std::string LyricsServerHost() {
-  const std::string& Base = ServerBase();
+std::string TLyricsSite::Host() const {
   const std::size_t Sep = Base.find("://");
   const std::size_t From = Sep == npos ? 0 : Sep + 3;
   const std::size_t Slash = Base.find('/', From);
@@ -160,8 +148,9 @@ std::string EncodeQueryField(std::string_view Text) {
   return Out;
 }
 
-std::string BuildQueryUrl(std::string_view Title, std::string_view Artist, std::string_view Album) {
-  std::string Url = LyricsServerBase() + "/query/normal?";
+std::string BuildQueryUrl(const TLyricsSite& Site, std::string_view Title, std::string_view Artist,
+                          std::string_view Album) {
+  std::string Url = Site.Base + "/query/normal?";
   bool Any = false;
   const std::pair<std::string_view, std::string_view> Fields[] = {
       {"artist=", Artist}, {"album=", Album}, {"song=", Title}};

@@ -8,32 +8,41 @@
 // Result lines hold fields separated by one TAB:
 //   title line   artist, album, title, link
 //   artist line  artist name, link
-// A link is a path on the site ("/lyrics/123"), appended to the server base.
+// A link is a path on the site ("/lyrics/123"), appended to the site's base.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lyrics {
 
-// ---- Server base: "http://" + host (optionally a path), no trailing "/".
+// ---- The site.
 
 // Build-time default: a reserved name that never resolves, so nothing is sent
 // anywhere until the user names a server.
 inline constexpr const char* kDefaultLyricsServerBase = "http://lyrics.invalid";
 
-// The base in use.
-const std::string& LyricsServerBase();
-// Takes Value as the base: blanks around it and trailing "/" are dropped and a
-// bare host gets "http://". Empty restores the default. Returns false, keeping
-// the base unchanged, for a value that is not an http or https address.
-bool SetLyricsServerBase(std::string_view Value);
-// "lyrics.example.com" of "http://lyrics.example.com/x": what the search
-// dialog's caption names.
-std::string LyricsServerHost();
+// Where the lyrics site is. A plain value: whoever searches holds a copy
+// (nothing in the process remembers a site).
+struct TLyricsSite {
+  // "http://" or "https://" + host (optionally a path), no trailing "/", as
+  // LyricsSiteOf makes it.
+  std::string Base = kDefaultLyricsServerBase;
+
+  // "lyrics.example.com" of "http://lyrics.example.com/x": what the search
+  // dialog's caption names.
+  std::string Host() const;
+  bool operator==(const TLyricsSite&) const = default;
+};
+
+// The site a settings value names: blanks around it and trailing "/" are
+// dropped and a bare host gets "http://". Empty gives the default site.
+// Nothing for a value that is not an http or https address.
+std::optional<TLyricsSite> LyricsSiteOf(std::string_view Value);
 
 // ---- Query.
 
@@ -41,9 +50,10 @@ std::string LyricsServerHost();
 // percent-encoded (so "&", "=", "?", "#", "%" and "+" cannot break the query).
 // The text is cut to 255 characters first.
 std::string EncodeQueryField(std::string_view Text);
-// LyricsServerBase + "/query/normal?" + artist=, album=, song= (each left out
-// when empty after trimming), joined by "&".
-std::string BuildQueryUrl(std::string_view Title, std::string_view Artist, std::string_view Album);
+// Site.Base + "/query/normal?" + artist=, album=, song= (each left out when
+// empty after trimming), joined by "&".
+std::string BuildQueryUrl(const TLyricsSite& Site, std::string_view Title, std::string_view Artist,
+                          std::string_view Album);
 
 // ---- Scraping.
 

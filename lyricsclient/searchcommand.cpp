@@ -30,9 +30,10 @@ QString ImportTagsQuestion(const std::string& FoundArtist, const std::string& Fo
   return FromAnsi(ShortStr(Text));
 }
 
-std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const QString& Title, const QString& Artist,
+std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const TLyricsSources& Sources,
+                                                        const QString& Title, const QString& Artist,
                                                         const QString& Album, const QString& FileNameText) {
-  TGetLyrics Dialog(Parent);
+  TGetLyrics Dialog(Sources, Parent);
   if (!Title.isEmpty() || !Artist.isEmpty() || !Album.isEmpty()) {
     Dialog.Title->setText(Title);
     Dialog.Artist->setText(Artist);

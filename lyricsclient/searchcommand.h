@@ -2,13 +2,15 @@
 // search dialog pre-filled from the track and asks whether the found song's
 // title, artist and album should replace the track's.
 //
-//   if (auto R = lyrics::GetFromLyricsServer(this, Title->text(), Artist->text(),
-//                                            Album->text(), FileName->text())) {
+//   if (auto R = lyrics::GetFromLyricsServer(this, Settings.Sources, Title->text(),
+//                                            Artist->text(), Album->text(), FileName->text())) {
 //     if (R->Tags) { Title->setText(R->Tags->Title); Album->setText(R->Tags->Album);
 //                    Artist->setText(R->Tags->Artist); }
 //     Lyrics->setPlainText(R->Lyrics);
 //   }
 #pragma once
+
+#include "lyricsclient/sources.h"
 
 #include <QString>
 
@@ -27,12 +29,13 @@ struct TSearchCommandResult {
   std::optional<TFoundTags> Tags;  // set when the user answered Yes
 };
 
-// Title, Artist, Album: the track's fields. FileNameText: the text of the
-// window's file-name label (the track's path or name); when all three fields
-// are empty the search starts with its name without folder and without
-// everything from its first "." on. Returns nothing when the dialog was
+// Sources: where the dialog searches. Title, Artist, Album: the track's
+// fields. FileNameText: the text of the window's file-name label (the track's
+// path or name); when all three fields are empty the search starts with its
+// name without folder and without everything from its first "." on. Returns nothing when the dialog was
 // cancelled, found no lyrics, or the question was answered Cancel.
-std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const QString& Title, const QString& Artist,
+std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const TLyricsSources& Sources,
+                                                        const QString& Title, const QString& Artist,
                                                         const QString& Album, const QString& FileNameText);
 
 // The question asked before the tags are taken: four lines, cut to 255

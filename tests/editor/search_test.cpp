@@ -43,7 +43,6 @@ class SearchTest : public EditorTest {
   void TearDown() override {
     EditorTest::TearDown();
     lyrics::SetInternetTimeouts(0ms, 0ms);
-    lyrics::SetLyricsServerBase("");
   }
   // The search dialog searches and the first title is taken; the question
   // is answered with Answer.
@@ -72,7 +71,7 @@ TEST_F(SearchTest, YesFillsTheLyricsAndTheTags) {
   const QString Track = Path("Blue Sky.mp3");
   edtest::MakeTrack(Track);
   Start({Track});
-  EXPECT_EQ(lyrics::LyricsServerBase(), Server.Base());
+  EXPECT_EQ(Form->Settings.Sources.Site.Base, Server.Base());
   EXPECT_FALSE(Form->Modified);
   AnswerSearch(ui::TMsgResult::Yes);
   Form->GetfromLyricsServer1->trigger();
@@ -125,10 +124,9 @@ TEST(SearchServerKey, AbsentOrInvalidGivesTheBuiltInServer) {
   QTemporaryDir Dir;
   const QString Prog = Dir.path() + "/";
   for (const char* Ini : {"[Versemark]\nOnTop=0\n", "[Versemark]\nLyricsServer=ftp://nope\n"}) {
-    lyrics::SetLyricsServerBase("http://127.0.0.1:9");
     edtest::WriteAll(Prog + "PLUGIN.INI", Ini);
-    { TEditForm Form(Prog); }
-    EXPECT_EQ(lyrics::LyricsServerBase(), lyrics::kDefaultLyricsServerBase) << Ini;
+    TEditForm Form(Prog);
+    EXPECT_EQ(Form.Settings.Sources.Site.Base, lyrics::kDefaultLyricsServerBase) << Ini;
   }
   // A first run writes the section's own keys only.
   QFile::remove(Prog + "PLUGIN.INI");

@@ -34,7 +34,7 @@ TEST_P(CommandPrefill, FillsTheSearchFromTheTrack) {
     for (const QLineEdit* Box : {D.Title, D.Artist, D.Album}) EXPECT_EQ(Box->cursorPosition(), 0);
     return int(QDialog::Rejected);
   });
-  EXPECT_FALSE(GetFromLyricsServer(nullptr, R.Title, R.Artist, R.Album, R.FileName));
+  EXPECT_FALSE(GetFromLyricsServer(nullptr, Sources, R.Title, R.Artist, R.Album, R.FileName));
   EXPECT_EQ(Seen, 1);
   EXPECT_TRUE(Fake.Messages.empty()) << "a cancelled search asks nothing";
 }
@@ -67,7 +67,7 @@ class Command : public LyricsGui {
       return P.result();
     });
     Fake.Answers.push_back(AnswerToQuestion);
-    return GetFromLyricsServer(nullptr, "Blue Sky", "", "", "/m/x.mp3");
+    return GetFromLyricsServer(nullptr, Sources, "Blue Sky", "", "", "/m/x.mp3");
   }
 };
 
@@ -109,7 +109,7 @@ TEST_F(Command, NoLyricsAsksNothing) {
     P.accept();
     return P.result();
   });
-  EXPECT_FALSE(GetFromLyricsServer(nullptr, "Blue Sky", "", "", ""));
+  EXPECT_FALSE(GetFromLyricsServer(nullptr, Sources, "Blue Sky", "", "", ""));
   EXPECT_EQ(Fake.DialogCount, 2);
   EXPECT_TRUE(Fake.Messages.empty());
 }
@@ -137,7 +137,7 @@ TEST_F(LyricsGui, CodePageTextCrossesTheDialogBoundary) {
     return P.result();
   });
   Fake.Answers.push_back(ui::TMsgResult::Yes);
-  auto R = GetFromLyricsServer(nullptr, QString::fromUtf8("Caf\xC3\xA9"), "", "", "");
+  auto R = GetFromLyricsServer(nullptr, Sources, QString::fromUtf8("Caf\xC3\xA9"), "", "", "");
   SetAnsiCodePage(0);
   ASSERT_TRUE(R);
   EXPECT_EQ(R->Lyrics, QString::fromUtf8("Un caf\xC3\xA9 noir\n"));

@@ -25,7 +25,7 @@ int Accept(QDialog& D) {
 }
 
 TEST_F(LyricsGui, SearchDialogShowsTheServerAndStartsEmpty) {
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   EXPECT_EQ(D.windowTitle(), QString::fromStdString("Search Lyrics Server (" + Server.Base().substr(7) + ")"));
   EXPECT_EQ(D.Label1->text(), "Title");
   EXPECT_EQ(D.Label2->text(), "Artist");
@@ -36,12 +36,11 @@ TEST_F(LyricsGui, SearchDialogShowsTheServerAndStartsEmpty) {
   EXPECT_EQ(D.Title->nextInFocusChain(), D.Artist);
   EXPECT_EQ(D.Artist->nextInFocusChain(), D.Album);
   EXPECT_TRUE(D.LyricsText.empty() && D.FoundTitle.empty() && D.FoundArtist.empty() && D.FoundAlbum.empty());
-  SetLyricsServerBase("");
-  EXPECT_EQ(TGetLyrics().windowTitle(), "Search Lyrics Server (lyrics.invalid)");
+  EXPECT_EQ(TGetLyrics(TLyricsSources{}).windowTitle(), "Search Lyrics Server (lyrics.invalid)");
 }
 
 TEST_F(LyricsGui, F12OpensTheQueryInTheBrowserAndTheDialogStays) {
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.show();
   QTest::keyClick(D.Title, Qt::Key_F12);
   D.Artist->setText("Simon & Garfunkel");
@@ -66,7 +65,7 @@ TEST_F(LyricsGui, ContinueRunsTheSearchThroughTheTitlePicker) {
     QTest::keyClick(P.SongsLB, Qt::Key_Return);
     return P.result();
   });
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.GetLyricsBtn->click();
   EXPECT_EQ(D.result(), QDialog::Accepted);
@@ -83,7 +82,7 @@ TEST_F(LyricsGui, ContinueRunsTheSearchThroughTheTitlePicker) {
 TEST_F(LyricsGui, EnterInTheDialogPressesContinue) {
   ServeBlueSky();
   Answer<TSongSelect>(Accept);
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.show();
   QTest::keyClick(&D, Qt::Key_Return);
@@ -106,7 +105,7 @@ struct TPaintLog : QObject {
 TEST_F(LyricsGui, StatusLineIsPaintedWhileTheSearchRuns) {
   ServeBlueSky();
   Answer<TSongSelect>(Accept);
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.show();
   QCoreApplication::processEvents();
@@ -123,7 +122,7 @@ TEST_F(LyricsGui, StatusLineIsPaintedWhileTheSearchRuns) {
 }
 
 TEST_F(LyricsGui, EscapeClosesWithCancel) {
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.show();
   QTest::keyClick(D.Title, Qt::Key_Escape);
   EXPECT_FALSE(D.isVisible());
@@ -141,7 +140,7 @@ TEST_F(LyricsGui, ArtistChoiceFillsTheArtistBox) {
     return P.result();
   });
   Answer<TSongSelect>(Accept);
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Artist->setText("B");
   D.GetLyricsBtn->click();
   EXPECT_EQ(D.Artist->text(), "Bert Blue");
@@ -151,7 +150,7 @@ TEST_F(LyricsGui, ArtistChoiceFillsTheArtistBox) {
 
 TEST_F(LyricsGui, CancelledPickerLeavesTheDialogForAnotherTry) {
   ServeBlueSky();
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.show();
   D.GetLyricsBtn->click();  // the picker is rejected
@@ -168,7 +167,7 @@ TEST_F(LyricsGui, CancelledPickerLeavesTheDialogForAnotherTry) {
 
 TEST_F(LyricsGui, NoTitlesFoundIsAnErrorBox) {
   Server.Page("/query/normal?song=Nothing", "<HTML>nothing</HTML>");
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Title->setText("Nothing");
   D.GetLyricsBtn->click();
   ASSERT_EQ(Fake.Messages.size(), 1u);
@@ -182,7 +181,7 @@ TEST_F(LyricsGui, NoTitlesFoundIsAnErrorBox) {
 TEST_F(LyricsGui, WithoutTheLibraryTheQueryGoesToTheBrowser) {
   ServeBlueSky();
   SetCurlLibraryName("libcurl-not-installed.so.4");
-  TGetLyrics D;
+  TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.GetLyricsBtn->click();
   EXPECT_EQ(Fake.Urls, std::vector<QString>{QString::fromStdString(Server.Base() + kQuery)});

@@ -2,7 +2,7 @@
 // the search's pages, and short time-outs.
 #pragma once
 
-#include "lyricsclient/getlyrparse.h"
+#include "lyricsclient/sources.h"
 #include "lyricsclient/wininet.h"
 #include "testserver.h"
 #include "../common/fakeui.h"
@@ -24,11 +24,9 @@ class LyricsGui : public ::testing::Test {
     lyrics::UnbindWinInet();
     lyrics::SetCurlLibraryName(lyrics::kCurlLibraryName);
     lyrics::SetInternetTimeouts(2000ms, 300ms);
-    lyrics::SetLyricsServerBase(Server.Base());
   }
   void TearDown() override {
     using namespace std::chrono_literals;
-    lyrics::SetLyricsServerBase("");
     lyrics::SetInternetTimeouts(0ms, 0ms);
     lyrics::SetCurlLibraryName(lyrics::kCurlLibraryName);
   }
@@ -50,4 +48,6 @@ class LyricsGui : public ::testing::Test {
 
   TFakeUi Fake;
   TTestServer Server;
+  // The local server as the lyrics site.
+  const lyrics::TLyricsSources Sources{lyrics::TLyricsSite{Server.Base()}};
 };

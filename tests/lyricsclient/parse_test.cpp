@@ -13,10 +13,6 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
-struct TBaseGuard {
-  ~TBaseGuard() { SetLyricsServerBase(""); }
-};
-
 // ---- Query.
 
 struct TEncodeRow {
@@ -45,34 +41,37 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(BuildQueryUrl, FieldsInOrderArtistAlbumSongAndEmptyOnesLeftOut) {
-  EXPECT_EQ(BuildQueryUrl("Blue Sky", " Red River", ""),
+  const TLyricsSite Site;
+  EXPECT_EQ(BuildQueryUrl(Site, "Blue Sky", " Red River", ""),
             std::string(kDefaultLyricsServerBase) + "/query/normal?artist=Red+River&song=Blue+Sky");
-  EXPECT_EQ(BuildQueryUrl("T", "Ar", "Al"), std::string(kDefaultLyricsServerBase) + "/query/normal?artist=Ar&album=Al&song=T");
-  EXPECT_EQ(BuildQueryUrl("  ", "\t", ""), std::string(kDefaultLyricsServerBase) + "/query/normal?");
-  EXPECT_EQ(BuildQueryUrl("", "Simon & Garfunkel", ""),
+  EXPECT_EQ(BuildQueryUrl(Site, "T", "Ar", "Al"),
+            std::string(kDefaultLyricsServerBase) + "/query/normal?artist=Ar&album=Al&song=T");
+  EXPECT_EQ(BuildQueryUrl(Site, "  ", "\t", ""), std::string(kDefaultLyricsServerBase) + "/query/normal?");
+  EXPECT_EQ(BuildQueryUrl(Site, "", "Simon & Garfunkel", ""),
             std::string(kDefaultLyricsServerBase) + "/query/normal?artist=Simon+%26+Garfunkel");
 }
 
-TEST(LyricsServerBase, SettingsValueIsCheckedAndNormalised) {
-  TBaseGuard Guard;
-  EXPECT_EQ(LyricsServerBase(), "http://lyrics.invalid");
-  EXPECT_EQ(LyricsServerHost(), "lyrics.invalid");
-  EXPECT_TRUE(SetLyricsServerBase(" http://lyrics.example.com:8080/ "));
-  EXPECT_EQ(LyricsServerBase(), "http://lyrics.example.com:8080");
-  EXPECT_EQ(LyricsServerHost(), "lyrics.example.com:8080");
-  EXPECT_EQ(BuildQueryUrl("x", "", ""), "http://lyrics.example.com:8080/query/normal?song=x");
-  EXPECT_TRUE(SetLyricsServerBase("songs.example.org/lyrics"));
-  EXPECT_EQ(LyricsServerBase(), "http://songs.example.org/lyrics");
-  EXPECT_EQ(LyricsServerHost(), "songs.example.org");
-  EXPECT_TRUE(SetLyricsServerBase("HTTPS://secure.example"));
-  EXPECT_EQ(LyricsServerBase(), "HTTPS://secure.example");
+TEST(LyricsSite, SettingsValueIsCheckedAndNormalised) {
+  EXPECT_EQ(TLyricsSite().Base, "http://lyrics.invalid");
+  EXPECT_EQ(TLyricsSite().Host(), "lyrics.invalid");
+  auto Site = LyricsSiteOf(" http://lyrics.example.com:8080/ ");
+  ASSERT_TRUE(Site);
+  EXPECT_EQ(Site->Base, "http://lyrics.example.com:8080");
+  EXPECT_EQ(Site->Host(), "lyrics.example.com:8080");
+  EXPECT_EQ(BuildQueryUrl(*Site, "x", "", ""), "http://lyrics.example.com:8080/query/normal?song=x");
+  Site = LyricsSiteOf("songs.example.org/lyrics");
+  ASSERT_TRUE(Site);
+  EXPECT_EQ(Site->Base, "http://songs.example.org/lyrics");
+  EXPECT_EQ(Site->Host(), "songs.example.org");
+  Site = LyricsSiteOf("HTTPS://secure.example");
+  ASSERT_TRUE(Site);
+  EXPECT_EQ(Site->Base, "HTTPS://secure.example");
   for (const char* Bad : {"ftp://x.example", "file:///etc", "http://", "http:///x", "http://a b", "http://x/?q",
-                          "http://x\ny"}) {
-    EXPECT_FALSE(SetLyricsServerBase(Bad)) << Bad;
-    EXPECT_EQ(LyricsServerBase(), "HTTPS://secure.example") << Bad;
-  }
-  EXPECT_TRUE(SetLyricsServerBase(""));
-  EXPECT_EQ(LyricsServerBase(), kDefaultLyricsServerBase);
+                          "http://x\ny"})
+    EXPECT_FALSE(LyricsSiteOf(Bad)) << Bad;
+  Site = LyricsSiteOf("");
+  ASSERT_TRUE(Site);
+  EXPECT_EQ(Site->Base, kDefaultLyricsServerBase);
 }
 
 // ---- Marker cut and anchors.

@@ -45,10 +45,8 @@ class Search : public ::testing::Test {
     UnbindWinInet();
     SetCurlLibraryName(kCurlLibraryName);
     SetInternetTimeouts(2000ms, 300ms);
-    SetLyricsServerBase(Server.Base());
   }
   void TearDown() override {
-    SetLyricsServerBase("");
     SetInternetTimeouts(0ms, 0ms);
     SetCurlLibraryName(kCurlLibraryName);
   }
@@ -59,10 +57,11 @@ class Search : public ::testing::Test {
     Server.File("/lyrics/101", "lyrics_101.html");
   }
   std::uint8_t Run(const std::string& Title, const std::string& Artist = "", const std::string& Album = "") {
-    return GetLyricsFromServer(Host, BuildQueryUrl(Title, Artist, Album), Result);
+    return GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, Title, Artist, Album), Result);
   }
 
   TTestServer Server;
+  const TLyricsSite Site{Server.Base()};
   TRecordingHost Host;
   TSearchResult Result;
 };
