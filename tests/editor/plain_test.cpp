@@ -82,6 +82,31 @@ TEST(Settings, LongTextsAreCutAtACharacterBoundary) {
   EXPECT_EQ(CutText(std::string(300, 'b')).size(), 255u);
 }
 
+TEST(Settings, LyricsServerIsReadCheckedAndNeverWritten) {
+  struct {
+    const char* Name;
+    const char* Ini;
+    const char* Base;
+  } const Rows[] = {
+      {"Absent", "[Versemark]\nOnTop=0\n", "http://lyrics.invalid"},
+      {"BareHost", "[Versemark]\nLyricsServer=lyrics.example.net/\n", "http://lyrics.example.net"},
+      {"HttpsWithPath", "[Versemark]\nLyricsServer=https://x.example/songs\n", "https://x.example/songs"},
+      {"NotAnHttpAddress", "[Versemark]\nLyricsServer=ftp://nope\n", "http://lyrics.invalid"},
+      {"Empty", "[Versemark]\nLyricsServer=\n", "http://lyrics.invalid"},
+  };
+  for (const auto& R : Rows) {
+    TEditorSettings S;
+    S.Sources.Site.Base = "http://127.0.0.1:9";  // what an earlier read gave
+    const TProfileText Ini(R.Ini);
+    ReadSettings(Ini, S);
+    EXPECT_EQ(S.Sources.Site.Base, R.Base) << R.Name;
+    TProfileText Written(R.Ini);
+    ASSERT_TRUE(WriteSettings(Written, S)) << R.Name;
+    EXPECT_EQ(Written.Find("Versemark", "LyricsServer"), Ini.Find("Versemark", "LyricsServer"))
+        << R.Name << ": the line stays as the user wrote it";
+  }
+}
+
 TEST(RecentFiles, NewestFirstPresentKeptFifthDropped) {
   TEditorSettings S;
   EXPECT_TRUE(AddRecent(S, "/music/a.mp3"));

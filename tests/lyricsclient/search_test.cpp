@@ -50,11 +50,12 @@ class Search : public ::testing::Test {
     SetInternetTimeouts(0ms, 0ms);
     SetCurlLibraryName(kCurlLibraryName);
   }
-  void ServeBlueSky() {
-    Server.File(kQuery, "titles_p1.html");
-    Server.File(kQuery + "&page=2", "titles_p2.html");
-    Server.File(kQuery + "&page=3", "titles_p3.html");
-    Server.File("/lyrics/101", "lyrics_101.html");
+  void ServeBlueSky() { ServeBlueSky(Server); }
+  static void ServeBlueSky(TTestServer& S) {
+    S.File(kQuery, "titles_p1.html");
+    S.File(kQuery + "&page=2", "titles_p2.html");
+    S.File(kQuery + "&page=3", "titles_p3.html");
+    S.File("/lyrics/101", "lyrics_101.html");
   }
   std::uint8_t Run(const std::string& Title, const std::string& Artist = "", const std::string& Album = "") {
     return GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, Title, Artist, Album), Result);
@@ -240,6 +241,22 @@ TEST_F(Search, StalledServerEndsTheSearch) {
   Host.Errors.clear();
   ASSERT_EQ(Run("Blue Sky"), SearchDone);
   EXPECT_EQ(Result.LyricsText, "First line of the song\r\n\r\n");
+}
+
+TEST_F(Search, EverySearchAsksOnlyTheSiteItIsGiven) {
+  TTestServer Other;
+  const TLyricsSite OtherSite{Other.Base()};
+  ServeBlueSky();
+  ServeBlueSky(Other);
+  const TLines All = {kQuery, kQuery + "&page=2", kQuery + "&page=3", "/lyrics/101"};
+  ASSERT_EQ(GetLyricsFromServer(Host, OtherSite, BuildQueryUrl(OtherSite, "Blue Sky", "", ""), Result), SearchDone);
+  EXPECT_EQ(Other.Targets(), All);
+  EXPECT_TRUE(Server.Targets().empty());
+  ASSERT_EQ(Run("Blue Sky"), SearchDone);
+  EXPECT_EQ(Server.Targets(), All);
+  EXPECT_EQ(Other.Targets(), All) << "the earlier site is not asked again";
+  EXPECT_EQ(Result.FoundTitle, "Blue Sky");
+  EXPECT_FALSE(Result.LyricsText.empty());
 }
 
 TEST_F(Search, WithoutTheLibraryNothingIsSentAndALaterSearchBindsAgain) {
