@@ -16,8 +16,8 @@
 // MouseMove and MouseUp.
 #pragma once
 
+#include "controls/celltext.h"
 #include "platform/canvas.h"
-#include "support/rtltext.h"
 
 #include <QPointer>
 #include <QString>

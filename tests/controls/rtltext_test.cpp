@@ -1,4 +1,5 @@
 // Right-to-left reordering and cell text drawing.
+#include "controls/celltext.h"
 #include "support/codepage.h"
 #include "support/rtltext.h"
 
