@@ -1,6 +1,6 @@
 #include "dialogs/companion.h"
 
-#include "platform/uiseam.h"
+#include "platform/processseam.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,5 +19,5 @@ QString FindCompanion(const QString& ProgramDir) {
 
 bool StartCompanion(const QString& Companion, const QString& Track) {
   if (Companion.isEmpty() || Track.isEmpty()) return false;
-  return ui::Ui().StartProgram(Companion, {Track});
+  return ui::Processes().StartProgram(Companion, {Track});
 }

@@ -4,6 +4,7 @@
 #include "dialogs/appicon.h"
 #include "dialogs/shellint.h"
 #include "platform/desktopentry.h"
+#include "platform/processseam.h"
 #include "platform/registry.h"
 #include "platform/uiseam.h"
 
@@ -243,7 +244,7 @@ void TSetupForm::ColorSelMouseUp(TColorPanel* Sender) {
   if (ui::Ui().ChooseColor(this, C)) Sender->SetColor(FromQColor(C));
 }
 
-void TSetupForm::Label1Click() { ui::Ui().OpenUrl(QStringLiteral(VERSEMARK_HOMEPAGE)); }
+void TSetupForm::Label1Click() { ui::Processes().OpenUrl(QStringLiteral(VERSEMARK_HOMEPAGE)); }
 
 void TSetupForm::Button1Click() {
   bool Success = false;
@@ -259,7 +260,7 @@ void TSetupForm::Button1Click() {
   }
   if (Success) {
     const QString Update = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-    if (!Update.isEmpty()) ui::Ui().StartProgram(Update, {QFile::decodeName(AppsDir.c_str())});
+    if (!Update.isEmpty()) ui::Processes().StartProgram(Update, {QFile::decodeName(AppsDir.c_str())});
     ui::Ui().MessageBox(this, QString::fromLatin1(kShellAddedText), ui::TMsgKind::Information, ui::TMsgButtons::OK);
   } else {
     ui::Ui().MessageBox(this, QString::fromLatin1(kShellErrorText), ui::TMsgKind::Error, ui::TMsgButtons::OK);

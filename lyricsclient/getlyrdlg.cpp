@@ -4,6 +4,7 @@
 #include "lyricsclient/artsel.h"
 #include "lyricsclient/getlyrparse.h"
 #include "lyricsclient/songsel.h"
+#include "platform/processseam.h"
 #include "platform/uiseam.h"
 #include "support/codepage.h"
 
@@ -86,7 +87,7 @@ void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
   GetLyricsBtn->setEnabled(false);
   const std::string Url = QueryUrl();
   if (!Sender) {
-    ui::Ui().OpenUrl(FromAnsi(Url));
+    ui::Processes().OpenUrl(FromAnsi(Url));
     GetLyricsBtn->setEnabled(true);
     return;
   }
@@ -98,7 +99,7 @@ void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
   FoundAlbum = Found.FoundAlbum;
   switch (Outcome) {
     case SearchNoConnection:
-      ui::Ui().OpenUrl(FromAnsi(Url));
+      ui::Processes().OpenUrl(FromAnsi(Url));
       done(Accepted);
       break;
     case SearchDone:

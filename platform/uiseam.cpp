@@ -3,14 +3,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
-#include <QUrl>
 
 namespace ui {
 
@@ -110,19 +107,6 @@ bool TQtUiSeam::ChooseColor(QWidget* Parent, QColor& Color) {
   if (!Chosen.isValid()) return false;
   Color = Chosen;
   return true;
-}
-
-bool TQtUiSeam::OpenUrl(const QString& Url) { return QDesktopServices::openUrl(QUrl(Url)); }
-
-bool TQtUiSeam::StartProgram(const QString& Program, const QStringList& Args) {
-  return QProcess::startDetached(Program, Args);
-}
-
-bool TQtUiSeam::StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) {
-  qint64 Id = 0;
-  bool Started = QProcess::startDetached(Program, Args, QString(), &Id);
-  if (Pid) *Pid = Started ? Id : 0;
-  return Started;
 }
 
 int TQtUiSeam::ExecDialog(QDialog& Dialog) { return Dialog.exec(); }

@@ -1,6 +1,7 @@
-// The few places where the program asks the desktop for something: message
-// boxes, file, font and colour dialogs, the clipboard, the web browser, a
-// process start and running one of our own modal dialogs.
+// The few places where the program shows the desktop's own windows: message
+// boxes, file, font and colour dialogs, the clipboard and running one of our
+// own modal dialogs. Program starts and web addresses are the process seam's
+// (platform/processseam.h).
 //
 // Everything that shows such a thing goes through Ui(), so tests install a
 // scripted stand-in (SetUi) and answer without a modal loop.
@@ -9,7 +10,6 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
@@ -50,15 +50,6 @@ class TUiSeam {
   // True when the user chose; Font and Color keep their values otherwise.
   virtual bool ChooseFont(QWidget* Parent, QFont& Font) = 0;
   virtual bool ChooseColor(QWidget* Parent, QColor& Color) = 0;
-  // Opens a web address in the desktop's browser.
-  virtual bool OpenUrl(const QString& Url) = 0;
-  // Starts Program with Args (no shell) without waiting; true when it started.
-  virtual bool StartProgram(const QString& Program, const QStringList& Args) = 0;
-  // As StartProgram; *Pid gets the started process's id, 0 when it is not known.
-  virtual bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) {
-    if (Pid) *Pid = 0;
-    return StartProgram(Program, Args);
-  }
   // Runs one of the program's modal dialogs; returns QDialog::Accepted or Rejected.
   virtual int ExecDialog(QDialog& Dialog) = 0;
 };
@@ -82,9 +73,6 @@ class TQtUiSeam : public TUiSeam {
   void SetClipboardText(const QString& Text) override;
   bool ChooseFont(QWidget* Parent, QFont& Font) override;
   bool ChooseColor(QWidget* Parent, QColor& Color) override;
-  bool OpenUrl(const QString& Url) override;
-  bool StartProgram(const QString& Program, const QStringList& Args) override;
-  bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) override;
   int ExecDialog(QDialog& Dialog) override;
 };
 

@@ -1,6 +1,6 @@
 #include "player/mpriswindow.h"
 
-#include "platform/uiseam.h"
+#include "platform/processseam.h"
 #include "player/fileuri.h"
 #include "player/playerstart.h"
 #include "player/winamp.h"
@@ -172,7 +172,7 @@ void TMprisWindow::OpenElsewhere(const QString& Player, const std::string& FileN
   if (!Entry) return;
   const QString Program = QStandardPaths::findExecutable(Entry->toString());
   if (Entry->toString().isEmpty() || Program.isEmpty()) return;
-  ui::Ui().StartProgram(Program, {QFile::decodeName(QByteArray(FileName.data(), qsizetype(FileName.size())))});
+  ui::Processes().StartProgram(Program, {QFile::decodeName(QByteArray(FileName.data(), qsizetype(FileName.size())))});
 }
 
 int32_t TMprisWindow::LengthSec(const QString& Player) {

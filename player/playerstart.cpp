@@ -1,6 +1,6 @@
 #include "player/playerstart.h"
 
-#include "platform/uiseam.h"
+#include "platform/processseam.h"
 #include "player/fileuri.h"
 #include "support/strutil.h"
 
@@ -84,18 +84,18 @@ bool StartPlayer(std::string_view FileName, std::string_view Launcher) {
   qint64 Pid = 0;
   if (!Launcher.empty() && ExistFile(Launcher)) {
     const QString Program = QFile::decodeName(QByteArray(Launcher.data(), static_cast<qsizetype>(Launcher.size())));
-    if (ui::Ui().StartProgramPid(Program, {Name}, &Pid)) {
+    if (ui::Processes().StartProgramPid(Program, {Name}, &Pid)) {
       StartedPid = Pid;
       return true;
     }
   }
   if (const QString Mpv = QStandardPaths::findExecutable("mpv"); !Mpv.isEmpty()) {
-    if (ui::Ui().StartProgramPid(Mpv, MpvArguments(Name), &Pid)) {
+    if (ui::Processes().StartProgramPid(Mpv, MpvArguments(Name), &Pid)) {
       StartedPid = Pid;
       return true;
     }
   }
-  return ui::Ui().OpenUrl(FileUri(FileName));
+  return ui::Processes().OpenUrl(FileUri(FileName));
 }
 
 qint64 StartedPlayerPid() { return StartedPid; }

@@ -44,7 +44,7 @@ namespace {
 // The scripted desktop (no message box opens), but programs really start.
 struct TBenchUi : TFakeUi {
   bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) override {
-    return ui::TQtUiSeam().StartProgramPid(Program, Args, Pid);
+    return ui::TQtProcessSeam().StartProgramPid(Program, Args, Pid);
   }
 };
 

@@ -1,5 +1,6 @@
 // A scripted desktop for GUI tests: records every message box and dialog and
-// answers from queues the test fills, so nothing modal ever opens.
+// answers from queues the test fills, so nothing modal ever opens. It is the
+// process seam too (TFakeProcess): starts and addresses are recorded.
 //
 //   TFakeUi Fake;                 // installs itself, uninstalls when destroyed
 //   Fake.Answers.push_back(ui::TMsgResult::Yes);
@@ -7,6 +8,7 @@
 //   Fake.OnDialog = [](QDialog& D) { ...; return QDialog::Accepted; };
 #pragma once
 
+#include "fakeprocess.h"
 #include "platform/uiseam.h"
 
 #include <QDialog>
@@ -16,7 +18,7 @@
 #include <optional>
 #include <vector>
 
-struct TFakeUi : ui::TUiSeam {
+struct TFakeUi : ui::TUiSeam, TFakeProcess {
   struct TMessage {
     QString Text;
     ui::TMsgKind Kind;
@@ -37,16 +39,12 @@ struct TFakeUi : ui::TUiSeam {
   std::deque<std::optional<QFont>> Fonts;
   std::deque<std::optional<QColor>> Colors;
   std::function<int(QDialog&)> OnDialog;
-  bool StartResult = true;
-  bool OpenUrlResult = true;
 
   // What happened, in order.
   std::vector<TMessage> Messages;
   std::vector<TFileDialog> FileDialogs;
   std::vector<QFont> FontDialogs;   // the font each font dialog started with
   std::vector<QColor> ColorDialogs;
-  std::vector<QString> Urls;
-  std::vector<QStringList> Started;  // program, then its arguments
   int DialogCount = 0;
   QString Clipboard;
 
@@ -89,14 +87,6 @@ struct TFakeUi : ui::TUiSeam {
     if (!C) return false;
     Color = *C;
     return true;
-  }
-  bool OpenUrl(const QString& Url) override {
-    Urls.push_back(Url);
-    return OpenUrlResult;
-  }
-  bool StartProgram(const QString& Program, const QStringList& Args) override {
-    Started.push_back(QStringList{Program} + Args);
-    return StartResult;
   }
   int ExecDialog(QDialog& Dialog) override {
     ++DialogCount;

@@ -39,7 +39,7 @@ int32_t PlayerPositionMs() {
 struct TStartingUi : TFakeUi {
   bool StartProgramPid(const QString& Program, const QStringList& Args, qint64* Pid) override {
     Started.push_back(QStringList{Program} + Args);
-    return ui::TQtUiSeam().StartProgramPid(Program, Args, Pid);
+    return ui::TQtProcessSeam().StartProgramPid(Program, Args, Pid);
   }
 };
 

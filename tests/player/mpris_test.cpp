@@ -8,7 +8,7 @@
 #include "player/winamp.h"
 #include "playerutil.h"
 #include "privatebus.h"
-#include "tests/common/fakeui.h"
+#include "tests/common/fakeprocess.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,7 +55,7 @@ class MprisTest : public ::testing::Test {
 
   QTemporaryDir Temp;
   TWinampDirGuard DirGuard{DirOf(Temp)};
-  TFakeUi Ui;
+  TFakeProcess Processes;  // program starts and opened addresses
   std::unique_ptr<TFakeMpris> Fake;
   std::unique_ptr<player::TMprisWindow> Window;
   winmsg::TWindowClass* Old = nullptr;
@@ -95,7 +95,7 @@ TEST_F(MprisTest, PlayingOpensThePercentEncodedUriThenPlays) {
   EXPECT_TRUE(WinampPlayFile(Name, false));
   EXPECT_EQ(Commands(), (QStringList{"OpenUri file:///m/a%20b%25%23%3F%C3%A9.mp3", "Play"}));
   EXPECT_EQ(Fake->State().Status, "Playing");
-  EXPECT_TRUE(Ui.Started.empty());
+  EXPECT_TRUE(Processes.Started.empty());
 }
 
 TEST_F(MprisTest, PlaySentOnlyWhenNotPlaying) {
@@ -235,8 +235,8 @@ TEST_F(MprisTest, APlayerWithoutOpenUriGetsTheFileThroughItsProgram) {
   WriteScript(DirOf(Bin) + "fakeplayer");
   With([](TState& S) { S.HasOpenUri = false; });
   EXPECT_TRUE(WinampPlayFile("/m/a b.mp3", false));
-  ASSERT_EQ(Ui.Started.size(), 1u);
-  EXPECT_EQ(Ui.Started[0], (QStringList{QString::fromStdString(DirOf(Bin) + "fakeplayer"), "/m/a b.mp3"}));
+  ASSERT_EQ(Processes.Started.size(), 1u);
+  EXPECT_EQ(Processes.Started[0], (QStringList{QString::fromStdString(DirOf(Bin) + "fakeplayer"), "/m/a b.mp3"}));
   EXPECT_FALSE(Commands().contains("Play"));
 }
 

@@ -5,7 +5,7 @@
 #include "player/winamp.h"
 #include "playerutil.h"
 #include "recwindow.h"
-#include "tests/common/fakeui.h"
+#include "tests/common/fakeprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ class WinampTest : public ::testing::Test {
   TRecordingWindow Window;
   QTemporaryDir Temp;
   TWinampDirGuard DirGuard{DirOf(Temp)};
-  TFakeUi Ui;
+  TFakeProcess Processes;  // program starts and opened addresses
   std::string Dir = DirOf(Temp);
 };
 
@@ -95,8 +95,8 @@ TEST_F(WinampTest, PlayingSendsTheNameOneCharacterAtATime) {
   Want.push_back(User(0, 102));
   EXPECT_EQ(Window.Log, Want);
   EXPECT_EQ(Window.Log[7], User(0xC3, 100)) << "a byte of a UTF-8 name is one character";
-  EXPECT_TRUE(Ui.Started.empty());
-  EXPECT_TRUE(Ui.Urls.empty());
+  EXPECT_TRUE(Processes.Started.empty());
+  EXPECT_TRUE(Processes.Urls.empty());
 }
 
 TEST_F(WinampTest, NoPlayerAndNoStartDoesNothing) {
@@ -104,8 +104,8 @@ TEST_F(WinampTest, NoPlayerAndNoStartDoesNothing) {
   WriteScript(Dir + "WINAMP.EXE");
   EXPECT_FALSE(WinampPlayFile("/m/a.mp3", false));
   EXPECT_TRUE(Window.Log.empty());
-  EXPECT_TRUE(Ui.Started.empty());
-  EXPECT_TRUE(Ui.Urls.empty());
+  EXPECT_TRUE(Processes.Started.empty());
+  EXPECT_TRUE(Processes.Urls.empty());
 }
 
 // Starting a player: the launcher in WinampDir, else mpv, else the desktop.
@@ -121,38 +121,38 @@ TEST_F(StartTest, LauncherGetsTheNameAsOneArgument) {
   WriteScript(Dir + "WINAMP.EXE");
   WriteScript(DirOf(Bin) + "mpv");
   EXPECT_TRUE(WinampPlayFile(Track, true));
-  ASSERT_EQ(Ui.Started.size(), 1u);
-  EXPECT_EQ(Ui.Started[0], (QStringList{QString::fromStdString(Dir + "WINAMP.EXE"), "/m/a b.mp3"}));
+  ASSERT_EQ(Processes.Started.size(), 1u);
+  EXPECT_EQ(Processes.Started[0], (QStringList{QString::fromStdString(Dir + "WINAMP.EXE"), "/m/a b.mp3"}));
   EXPECT_TRUE(Window.Log.empty()) << "the started program gets the file on its command line";
 }
 
 TEST_F(StartTest, MpvWhenThereIsNoLauncher) {
   WriteScript(DirOf(Bin) + "mpv");
   EXPECT_TRUE(WinampPlayFile(Track, true));
-  ASSERT_EQ(Ui.Started.size(), 1u);
-  const QStringList Args = Ui.Started[0];
+  ASSERT_EQ(Processes.Started.size(), 1u);
+  const QStringList Args = Processes.Started[0];
   EXPECT_EQ(Args.first(), QString::fromStdString(DirOf(Bin) + "mpv"));
   for (const char* Option : {"--no-video", "--no-terminal", "--idle=yes", "--keep-open=yes"})
     EXPECT_TRUE(Args.contains(Option)) << Option;
   EXPECT_EQ(Args.contains("--ao=null"), !player::HasSoundOutput());
   EXPECT_EQ(Args.mid(Args.size() - 2), (QStringList{"--", "/m/a b.mp3"})) << "a name like an option stays a name";
-  EXPECT_TRUE(Ui.Urls.empty());
+  EXPECT_TRUE(Processes.Urls.empty());
 }
 
 TEST_F(StartTest, DesktopOpensTheFileWithoutMpv) {
   EXPECT_TRUE(WinampPlayFile(Track, true));
-  EXPECT_TRUE(Ui.Started.empty());
-  EXPECT_EQ(Ui.Urls, std::vector<QString>{"file:///m/a%20b.mp3"});
+  EXPECT_TRUE(Processes.Started.empty());
+  EXPECT_EQ(Processes.Urls, std::vector<QString>{"file:///m/a%20b.mp3"});
 }
 
 TEST_F(StartTest, AFailedStartTriesTheNextWay) {
   WriteScript(Dir + "WINAMP.EXE");
   WriteScript(DirOf(Bin) + "mpv");
-  Ui.StartResult = false;
+  Processes.StartResult = false;
   EXPECT_TRUE(WinampPlayFile(Track, true));
-  EXPECT_EQ(Ui.Started.size(), 2u);
-  EXPECT_EQ(Ui.Urls.size(), 1u);
-  Ui.OpenUrlResult = false;
+  EXPECT_EQ(Processes.Started.size(), 2u);
+  EXPECT_EQ(Processes.Urls.size(), 1u);
+  Processes.OpenUrlResult = false;
   EXPECT_FALSE(WinampPlayFile(Track, true)) << "nothing started: not reported as success";
 }
 
