@@ -57,9 +57,10 @@ void TEditForm::SetPageText(const TTrackText& T) {
 }
 
 void TEditForm::LoadTrack(const QString& Name) {
-  // 1: the track being left becomes the newest recent file.
+  // The track being left becomes the newest recent file.
   if (!FileName->text().isEmpty()) AddRecent(FileName->text());
-  // 2 to 5
+  // Empty pages, then the new name: the settings' folder, the tag store, the
+  // name shown and the track's folder.
   ClearPages();
   const std::string N = Bytes(Name);
   Settings.Path() = JustDirectory(FullPathName(N));
@@ -69,12 +70,13 @@ void TEditForm::LoadTrack(const QString& Name) {
   TrackDir = Text(JustDirectory(TrackName()));
   FileState = TFileState{};
   FileStamp = -1;
-  // 6: a file that cannot be opened for writing shows its name and nothing else.
+  // A file that cannot be opened for writing shows its name and nothing else.
   if (!TagFile->OpenFile(false)) return;
   // The state before reading: a change made while reading refuses the save.
   FileState = TFileState::Of(N);
   FileStamp = FileState.Stamp;
-  // 7
+  // With an ID3v1 tag, the Lyrics3 lists and the fields fill the pages,
+  // drawn once when all are in.
   if (TagFile->ReadID3Tag()) {
     setUpdatesEnabled(false);
     TStrings L, I, M;
@@ -82,7 +84,7 @@ void TEditForm::LoadTrack(const QString& Name) {
     SetPageText(ReadTrackText(*TagFile, L, I, M));
     setUpdatesEnabled(true);
   }
-  // 8 to 11
+  // File closed, pages on, the caret at the start of the lyrics.
   TagFile->CloseFile();
   EnablePages(true);
   Lyrics->SetSelStart(0);

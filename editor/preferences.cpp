@@ -12,8 +12,8 @@ void TEditForm::Setup1Click() { RunPreferences(); }
 
 void TEditForm::RunPreferences() {
   TSetupForm Dialog(this);
-  // 1: each row starts from its box's font, so a font text that names no font
-  // shows (and keeps) the font the box has.
+  // Filled from the settings. Each row starts from its box's font, so a font
+  // text that names no font shows (and keeps) the font the box has.
   Dialog.SetOnTop(Settings.OnTop);
   const struct {
     QWidget* Box;
@@ -28,7 +28,7 @@ void TEditForm::RunPreferences() {
   Dialog.SetRowColor(1, Settings.Color1);
   Dialog.SetRowColor(2, Settings.Color2);
   Dialog.SetRowColor(3, Settings.Color3);
-  // 2
+  // Only OK stores the choices, writes the settings and applies them.
   if (ui::Ui().ExecDialog(Dialog) != QDialog::Accepted) return;
   Settings.OnTop = Dialog.OnTop();
   Settings.Font = FontToText(Dialog.RowFont(1));

@@ -51,28 +51,28 @@ QSize ScreenSize(const QWidget* W) {
 }  // namespace
 
 void TEditForm::FormCreate(const QStringList& Args) {
-  // 1
+  // The lyrics page in front, the program's icon on the window.
   NB->setCurrentWidget(LyricsPage);
   setWindowIcon(VersemarkIcon());
-  // 2, 3: the program's folder, and the companion program beside it.
+  // The program's folder, and the companion program beside it.
   if (ProgDir.isEmpty()) ProgDir = QCoreApplication::applicationDirPath();
   ProgDir = QDir(ProgDir).absolutePath();
   if (!ProgDir.endsWith(QLatin1Char('/'))) ProgDir += QLatin1Char('/');
   ConvLib.SetProgramDir(ProgDir);
   CompanionPath = FindCompanion(ProgDir);
   LyricsBtn->setEnabled(!CompanionPath.isEmpty());
-  // 4: the settings file (beside the program, or in the user's configuration
+  // The settings file (beside the program, or in the user's configuration
   // folder when the program's folder cannot be written).
   IniFile = std::make_unique<TProfileFile>(
       SettingsFilePath(QFile::encodeName(ProgDir).toStdString(), kSettingsFileName));
-  // 5: the player's playlist file goes to a folder of the user's own.
+  // The player's playlist file goes to a folder of the user's own.
   WinampDir = DefaultWinampDir();
-  // 6
+  // The settings read, then applied to fonts, colours and always on top.
   ReadSettings();
   ApplySettings();
-  // 7
+  // The tag store, kept for the whole run.
   TagFile = std::make_unique<TMP3TagWriteFile>();
-  // 8: genres by name, each carrying its number.
+  // The genre list sorted by name, each name carrying its number.
   Genre->clear();
   auto& Genres = TagFile->Genres();
   std::sort(Genres.begin(), Genres.end(), [](const TGenreItem& A, const TGenreItem& B) {
@@ -86,9 +86,9 @@ void TEditForm::FormCreate(const QStringList& Args) {
   // Commands that need no track.
   for (QAction* A : {Open1, OpenPlayingmp31, StartPlugin1, Setup1, Exit1, DeleteALLtimestamps1}) A->setEnabled(true);
   LoadListBtn->setEnabled(true);
-  // 9
+  // The track named on the command line; a missing file is ignored.
   if (!Args.isEmpty() && ExistFile(QFile::encodeName(Args.first()).toStdString())) LoadTrack(Args.first());
-  // 10, 11
+  // Toolbar scaled to the screen, then the window placed.
   const QSize Screen = ScreenSize(this);
   ScaleToolbar(Screen.width(), Screen.height());
   PlaceWindow(Screen.width(), Screen.height());
@@ -101,21 +101,21 @@ void TEditForm::FormDestroy() {
   Timer1->stop();
   // A player started here has no window of its own: it ends with the editor.
   WinampCloseStarted();
-  // 1: the image converter is released with the images page's code.
+  // The image converter is released with the images page's code.
   ConvLib.Unload();
-  // 2
+  // The network library of the lyrics search is let go.
   lyrics::UnbindWinInet();
-  // 3
+  // The track open at exit becomes the newest recent file.
   if (!FileName->text().isEmpty()) AddRecent(FileName->text());
-  // 4
+  // The tag store closes.
   TagFile.reset();
-  // 5: the window's bounds without the window manager's frame, so that they
+  // The window's bounds without the window manager's frame, so that they
   // come back the same at the next start.
   Settings.Screen_x = x();
   Settings.Screen_y = y();
   Settings.Screen_xs = width();
   Settings.Screen_ys = height();
-  // 6
+  // The settings written back; the settings file closes.
   WriteSettings();
   IniFile.reset();
 }
@@ -140,7 +140,8 @@ void TEditForm::WriteSettings() {
 }
 
 void TEditForm::ApplySettings() {
-  // 1 to 3: a font text that names no font leaves the font as designed.
+  // The fonts of the lyrics, information and author boxes. A font text that
+  // names no font leaves the font as designed; an empty one is filled in.
   TFont F = WidgetFont(Lyrics);
   if (!Settings.Font.empty()) {
     TextToFont(F, Settings.Font);
@@ -162,16 +163,16 @@ void TEditForm::ApplySettings() {
   } else {
     Settings.Font3 = FontToText(F3);
   }
-  // 4
+  // The tag fields take the author box's font.
   const TFont Fields = WidgetFont(LyricsAuthor);
   for (QWidget* W : std::initializer_list<QWidget*>{Title, Artist, Album, Year, Genre, Comment})
     SetWidgetFont(W, Fields);
-  // 5
+  // Background colours: lyrics, information, then the author box and fields.
   SetWidgetColor(Lyrics, Settings.Color1);
   SetWidgetColor(ExtraInfo, Settings.Color2);
   for (QWidget* W : std::initializer_list<QWidget*>{LyricsAuthor, Title, Artist, Album, Year, Genre, Comment})
     SetWidgetColor(W, Settings.Color3);
-  // 6
+  // Always on top as set.
   SetOnTop(Settings.OnTop);
   // The tag fields' font sets how low the window may go.
   UpdateSizeLimits();
@@ -191,16 +192,17 @@ void TEditForm::SetOnTop(bool Flag) {
 }
 
 void TEditForm::ScaleToolbar(int ScreenW, int ScreenH) {
-  // 1, 2
+  // Button size from the 1024 x 768 design to this screen, at least 1.85
+  // glyphs.
   int BtnH = Round(ScreenH * double(kDesignBtnH) / 768);
   int BtnW = Round(ScreenW * double(kDesignBtnW) / 1024);
   BtnH = std::max(BtnH, Round(1.85 * kGlyphSize));
   BtnW = std::max(BtnW, Round(1.85 * kGlyphSize));
   FBtnW = BtnW;
   FBtnH = BtnH;
-  // 3
+  // The toolbar is 3 pixels higher than a button on each side.
   ButtonsPanel->setFixedHeight(BtnH + 6);
-  // 4
+  // The buttons from left to right, 4/30 of a button's width apart.
   int X = kDesignLeft;
   const int Icon = std::max(kGlyphSize, Round(std::min(BtnW, BtnH) * 0.62));
   for (QToolButton* B : {LoadListBtn, SaveListBtn, BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimestampModeBtn,
@@ -209,7 +211,7 @@ void TEditForm::ScaleToolbar(int ScreenW, int ScreenH) {
     B->setIconSize(QSize(Icon, Icon));
     X += BtnW + Round(BtnW * 4.0 / 30);
   }
-  // 5
+  // The time and size displays move with the buttons.
   LayoutToolbarPanels(ServerBtn->x() - DesignLeft(10));
   UpdateSizeLimits();
 }
