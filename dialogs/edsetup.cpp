@@ -2,7 +2,7 @@
 
 #include "appinfo.h"
 #include "dialogs/appicon.h"
-#include "dialogs/shellint.h"
+#include "dialogs/editlyricscommand.h"
 #include "platform/desktopentry.h"
 #include "platform/processseam.h"
 #include "platform/registry.h"

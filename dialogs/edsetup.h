@@ -9,7 +9,7 @@
 // "Add Now" takes effect at once, whether the dialog ends with OK or Cancel.
 #pragma once
 
-#include "dialogs/setupctl.h"
+#include "dialogs/preferencecontrols.h"
 #include "platform/canvas.h"
 
 #include <QDialog>

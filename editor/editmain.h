@@ -16,7 +16,7 @@
 //   preferences.cpp  the preferences command
 #pragma once
 
-#include "dialogs/convlib.h"
+#include "dialogs/pictureconverter.h"
 #include "editor/filecheck.h"
 #include "editor/settings.h"
 #include "platform/canvas.h"

@@ -1,4 +1,4 @@
-#include "dialogs/setupctl.h"
+#include "dialogs/preferencecontrols.h"
 
 #include <QFontInfo>
 #include <QKeyEvent>

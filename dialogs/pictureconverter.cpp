@@ -1,4 +1,4 @@
-#include "dialogs/convlib.h"
+#include "dialogs/pictureconverter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "dialogs/shellint.h"
+#include "dialogs/editlyricscommand.h"
 
 #include "platform/desktopentry.h"
 #include "support/strutil.h"

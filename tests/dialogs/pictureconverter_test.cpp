@@ -1,6 +1,6 @@
 // The converter module and its loader: previews of real files through the
 // real module, broken modules, and a failed load tried again.
-#include "dialogs/convlib.h"
+#include "dialogs/pictureconverter.h"
 
 #include "common/pictures.h"
 

@@ -1,5 +1,5 @@
 // The "Edit Lyrics" registry keys and the desktop entry made from them.
-#include "dialogs/shellint.h"
+#include "dialogs/editlyricscommand.h"
 #include "platform/desktopentry.h"
 #include "xdgenv.h"
 
