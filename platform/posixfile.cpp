@@ -221,6 +221,13 @@ bool FileRemove(const std::string& Name) {
   return ::unlink(Name.c_str()) == 0;
 }
 
+bool FileRename(const std::string& From, const std::string& To) {
+  if (!OpAllowed(TFileOp::Rename)) return false;
+  return ::rename(From.c_str(), To.c_str()) == 0;
+}
+
+bool FileOpAllowed(TFileOp Op) { return OpAllowed(Op); }
+
 namespace {
 
 void IdentityFrom(const struct stat& St, TFileIdentity& Id) {

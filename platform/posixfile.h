@@ -57,6 +57,9 @@ int FileCreateNew(const std::string& Name, unsigned Mode = 0666);
 // Removes a file (not a folder).
 bool FileRemove(const std::string& Name);
 
+// Gives the file From the name To, replacing what To named (rename(2)).
+bool FileRename(const std::string& From, const std::string& To);
+
 // What tells one state of a file from another: the file itself (device and
 // inode), its size and its modification time to the nanosecond.
 struct TFileIdentity {
@@ -89,7 +92,9 @@ void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook);  // empty funct
 void SetWriteFaultPartial(bool Partial);
 
 // The changing calls a fault hook can fail: every one of a save is among them.
-enum class TFileOp { Write, Truncate, Sync, Create, Remove };
+// Copy: a range copied between files; Meta: mode, owner or extended
+// attributes set.
+enum class TFileOp { Write, Truncate, Sync, Create, Remove, Copy, Rename, Meta };
 
 // Asked before each changing call (write, truncate, sync, create, remove),
 // numbered from 1 since the hook was set. It returns 0 to let the call run, or
@@ -97,6 +102,9 @@ enum class TFileOp { Write, Truncate, Sync, Create, Remove };
 // here). A write it fails writes the first half of its bytes first when
 // SetWriteFaultPartial is on. Independent of SetWriteFaultHook.
 void SetFileFaultHook(std::function<int(TFileOp Op, int CallIndex)> Hook);  // empty clears it
+// Asks the hooks about a changing call that the file layer's other files make;
+// false with errno set when the call must fail.
+bool FileOpAllowed(TFileOp Op);
 
 // Asked before each FileReadAt call, numbered from 1 since the hook was set;
 // false makes that call fail with EIO.

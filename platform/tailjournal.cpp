@@ -20,6 +20,7 @@
 namespace {
 
 constexpr char kMagic[8] = {'V', 'M', 'J', 'O', 'U', 'R', 'N', '1'};
+constexpr char kFrontMagic[8] = {'V', 'M', 'J', 'O', 'U', 'R', 'N', '2'};  // with a front range
 constexpr std::string_view kSuffix = "-vmjournal";
 
 void Put32(std::string& S, uint32_t V) {
@@ -74,51 +75,69 @@ uint32_t JournalCrc(std::string_view Bytes) {
 }
 
 std::string EncodeJournal(const TTailJournal& J) {
-  std::string S(kMagic, sizeof kMagic);
+  const bool HasFront = !J.Front.empty();
+  std::string S(HasFront ? kFrontMagic : kMagic, sizeof kMagic);
   Put64(S, J.Device);
   Put64(S, J.Inode);
   Put64(S, static_cast<uint64_t>(J.Start));
   Put64(S, static_cast<uint64_t>(J.OldSize));
   Put64(S, J.Area.size());
+  if (HasFront) {
+    Put64(S, static_cast<uint64_t>(J.FrontAt));
+    Put64(S, J.Front.size());
+  }
   Put32(S, J.GuardSize);
   Put32(S, J.GuardCrc);
   Put32(S, static_cast<uint32_t>(J.Track.size()));
-  Put32(S, JournalCrc(J.Track + J.Area));
+  Put32(S, JournalCrc(J.Track + J.Front + J.Area));
   Put32(S, JournalCrc(S));
-  S.reserve(S.size() + J.Track.size() + J.Area.size());
+  S.reserve(S.size() + J.Track.size() + J.Front.size() + J.Area.size());
   S += J.Track;
+  S += J.Front;
   S += J.Area;
   return S;
 }
 
 bool DecodeJournal(std::string_view B, TTailJournal& J, std::string* Why) {
   if (B.size() < kJournalHeaderSize) return Fail(Why, "shorter than its header");
-  if (std::memcmp(B.data(), kMagic, sizeof kMagic) != 0) return Fail(Why, "not a journal");
-  if (JournalCrc(B.substr(0, kJournalHeaderSize - 4)) != Get32(B, kJournalHeaderSize - 4))
+  const bool HasFront = std::memcmp(B.data(), kFrontMagic, sizeof kFrontMagic) == 0;
+  if (!HasFront && std::memcmp(B.data(), kMagic, sizeof kMagic) != 0) return Fail(Why, "not a journal");
+  const std::size_t HeaderSize = HasFront ? kJournalFrontHeaderSize : kJournalHeaderSize;
+  if (B.size() < HeaderSize) return Fail(Why, "shorter than its header");
+  if (JournalCrc(B.substr(0, HeaderSize - 4)) != Get32(B, HeaderSize - 4))
     return Fail(Why, "header checksum does not match");
   TTailJournal R;
   R.Device = Get64(B, 8);
   R.Inode = Get64(B, 16);
   const uint64_t Start = Get64(B, 24), OldSize = Get64(B, 32), AreaSize = Get64(B, 40);
-  R.GuardSize = Get32(B, 48);
-  R.GuardCrc = Get32(B, 52);
-  const uint32_t PathSize = Get32(B, 56);
-  const uint32_t PayloadCrc = Get32(B, 60);
+  const std::size_t Rest = HasFront ? 64 : 48;  // the fields after the front range's
+  const uint64_t FrontAt = HasFront ? Get64(B, 48) : 0, FrontSize = HasFront ? Get64(B, 56) : 0;
+  R.GuardSize = Get32(B, Rest);
+  R.GuardCrc = Get32(B, Rest + 4);
+  const uint32_t PathSize = Get32(B, Rest + 8);
+  const uint32_t PayloadCrc = Get32(B, Rest + 12);
   if (PathSize == 0 || PathSize > kJournalMaxPath) return Fail(Why, "path size out of range");
   if (AreaSize == 0 || AreaSize > static_cast<uint64_t>(kJournalMaxArea))
     return Fail(Why, "area size out of range");
-  if (B.size() != kJournalHeaderSize + PathSize + AreaSize) return Fail(Why, "size does not match its header");
+  if (HasFront && (FrontSize == 0 || FrontSize > static_cast<uint64_t>(kJournalMaxFront)))
+    return Fail(Why, "front size out of range");
+  if (B.size() != HeaderSize + PathSize + FrontSize + AreaSize) return Fail(Why, "size does not match its header");
   if (Start > static_cast<uint64_t>(INT64_MAX) - AreaSize || OldSize > static_cast<uint64_t>(INT64_MAX))
     return Fail(Why, "offsets out of range");
   if (OldSize < Start || OldSize - Start > static_cast<uint64_t>(kJournalMaxArea))
     return Fail(Why, "replaced range out of range");
   if (R.GuardSize > kJournalMaxGuard || R.GuardSize > Start) return Fail(Why, "guard out of range");
-  const std::string_view Payload = B.substr(kJournalHeaderSize);
+  // The front range lies before the guard, which lies before the area.
+  if (HasFront && (FrontAt > Start || FrontSize > Start - FrontAt || FrontAt + FrontSize > Start - R.GuardSize))
+    return Fail(Why, "front range out of range");
+  const std::string_view Payload = B.substr(HeaderSize);
   if (JournalCrc(Payload) != PayloadCrc) return Fail(Why, "contents checksum does not match");
   R.Track.assign(Payload.substr(0, PathSize));
   if (R.Track[0] != '/' || R.Track.find('\0') != std::string::npos)
     return Fail(Why, "track path is not absolute");
-  R.Area.assign(Payload.substr(PathSize));
+  R.Front.assign(Payload.substr(PathSize, FrontSize));
+  R.FrontAt = static_cast<int64_t>(FrontAt);
+  R.Area.assign(Payload.substr(PathSize + FrontSize));
   R.Start = static_cast<int64_t>(Start);
   R.OldSize = static_cast<int64_t>(OldSize);
   J = std::move(R);
@@ -248,8 +267,7 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
     Why = S_ISREG(JSt.st_mode) ? std::strerror(errno) : "not a regular file";
     return TReplay::Failed;  // not ours to remove
   }
-  if (JSt.st_size > static_cast<off_t>(kJournalHeaderSize + kJournalMaxPath + kJournalMaxArea))
-    return Drop(TReplay::Invalid, "larger than any journal");
+  if (JSt.st_size > static_cast<off_t>(kJournalMaxSize)) return Drop(TReplay::Invalid, "larger than any journal");
   std::string Bytes(static_cast<std::size_t>(JSt.st_size), '\0');
   if (FileReadAt(J, Bytes.data(), Bytes.size(), 0) != static_cast<int64_t>(Bytes.size())) {
     Why = std::strerror(errno);
@@ -286,7 +304,8 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
     }
     if (JournalCrc(Guard) != Jn.GuardCrc) return Drop(TReplay::Foreign, "the bytes in front changed since");
   }
-  if (!FileWriteAt(Fd, Jn.Area.data(), Jn.Area.size(), Jn.Start) || !FileTruncate(Fd, NewEnd) ||
+  if ((!Jn.Front.empty() && !FileWriteAt(Fd, Jn.Front.data(), Jn.Front.size(), Jn.FrontAt)) ||
+      !FileWriteAt(Fd, Jn.Area.data(), Jn.Area.size(), Jn.Start) || !FileTruncate(Fd, NewEnd) ||
       (Sync && !FileSync(Fd))) {
     Why = std::strerror(errno);
     return TReplay::Failed;

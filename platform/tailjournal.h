@@ -8,6 +8,11 @@
 // or a whole one, which the next open replays: writing the same bytes again
 // gives the same file however far the save had come.
 //
+// A save may also rewrite a range near the file's start (a tag there that
+// keeps its size): the journal then carries those bytes too, and a replay
+// writes both. Such journals have their own magic; journals without a front
+// range are written exactly as before, and both kinds are read.
+//
 // The journal lies beside the file, hidden (".NAME-vmjournal"). When that
 // folder cannot take it (not writable, or the name would be too long) it goes
 // to the user's state folder ($XDG_STATE_HOME/versemark/journals, by default
@@ -29,6 +34,8 @@ struct TTailJournal {
   uint32_t GuardCrc = 0;
   std::string Track;  // the file's absolute path
   std::string Area;   // the new bytes from Start to the new end
+  int64_t FrontAt = 0;  // where Front goes; it replaces as many bytes and ends by Start
+  std::string Front;    // empty: nothing is written in front of Start
   bool operator==(const TTailJournal&) const = default;
 };
 
@@ -36,13 +43,18 @@ struct TTailJournal {
 // far smaller), and the guard in front of them.
 inline constexpr int64_t kJournalMaxArea = int64_t(2) << 20;
 inline constexpr uint32_t kJournalMaxGuard = 4096;
-inline constexpr std::size_t kJournalHeaderSize = 68;
+inline constexpr std::size_t kJournalHeaderSize = 68;       // without a front range
+inline constexpr std::size_t kJournalFrontHeaderSize = 84;  // with one
 inline constexpr std::size_t kJournalMaxPath = 4096;
+inline constexpr int64_t kJournalMaxFront = int64_t(16) << 20;
+// No journal is larger.
+inline constexpr int64_t kJournalMaxSize =
+    int64_t(kJournalFrontHeaderSize + kJournalMaxPath) + kJournalMaxArea + kJournalMaxFront;
 
 uint32_t JournalCrc(std::string_view Bytes);
 
-// The journal's bytes: a checksummed header, then the path and the area under a
-// second checksum.
+// The journal's bytes: a checksummed header, then the path, the front range
+// (when there is one) and the area under a second checksum.
 std::string EncodeJournal(const TTailJournal& J);
 // False, with the reason in Why, unless Bytes are exactly one whole journal
 // within the limits above.

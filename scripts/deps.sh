@@ -9,6 +9,8 @@ packages=(
   g++ make cmake pkg-config qt6-base-dev qt6-svg-dev libqt6svg6 qt6-image-formats-plugins
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev ca-certificates
   zlib1g-dev
+  # ID3v2 frames and MP3 length
+  libtag1-dev
   # the lyrics search loads libcurl at run time; its headers give the constants
   libcurl4 libcurl4-openssl-dev
   # the default media player, controllable over MPRIS
@@ -19,11 +21,12 @@ packages=(
   sox libsox-fmt-mp3 desktop-file-utils appstream
   # the Debian package (cpack -G DEB): library dependency lookup
   dpkg-dev file
-  # the save kill tests inject faults with strace; eyeD3 is one more tag reader
-  strace eyed3
+  # the save kill tests inject faults with strace; eyeD3, ffprobe and kid3-cli
+  # read back the ID3v2 lyrics frames we write
+  strace eyed3 ffmpeg kid3-cli
 )
 if [[ "${1:-}" == "--all" ]]; then
-  packages+=(clang libclang-rt-14-dev libtag1-dev xdotool imagemagick ccache kid3-qt eyed3)
+  packages+=(clang libclang-rt-14-dev xdotool imagemagick ccache kid3-qt eyed3)
 fi
 
 missing=()

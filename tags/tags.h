@@ -18,6 +18,8 @@
 
 #include "platform/posixfile.h"
 
+class TFrontTagBuilder;
+
 // A list of lines (lyrics, information, image items).
 using TStrings = std::vector<std::string>;
 
@@ -229,10 +231,28 @@ public:
     Write,     // a write, sync or cut failed, or the journal could not be written
     Pending,   // a write failed and the old area could not be put back either: the
                // track holds neither; its journal completes the save at the next open
+    Front,       // the tag at the track's start cannot be written (LastSaveDetail says why)
+    HardLinked,  // the track must be written anew, but it has other names (hard links)
+    NoSpace,     // the track must be written anew, and its disk has too little room
   };
   // Why the last save failed; None after one that succeeded.
   TSaveError LastSaveError() const { return FSaveError; }
   int LastSaveErrno() const { return FSaveErrno; }  // the system's error, 0 when none
+  // A sentence on the last failure where the error alone does not tell (the
+  // front tag refused, a hard link, the room needed); empty otherwise.
+  const std::string& LastSaveDetail() const { return FSaveDetail; }
+
+  // With a builder (not owned; null: none), a save also replaces the tag at
+  // the track's start as the builder plans it, all or nothing with the tag
+  // area. A front that keeps its size is written in place through the journal;
+  // else the track is written anew beside itself (audio copied unchanged,
+  // holes kept, mode, owner and extended attributes copied), synced and
+  // renamed over the old one, and the record holds the new file (its lock
+  // too). Refused, with nothing written: a front the builder refuses (Front),
+  // a track with other hard links (HardLinked), too little room (NoSpace). A
+  // save cut short leaves the old track or the new one; the next open removes
+  // the unfinished new file.
+  void SetFrontBuilder(TFrontTagBuilder* Builder) { FFrontBuilder = Builder; }
   // With an identity, a save checks under the lock that the track still has it
   // (same file, size and modification time) and fails with Changed otherwise;
   // a successful save moves it on to the saved identity. Null: no check.
@@ -253,9 +273,16 @@ private:
   void EndSave();
   bool Fail(TSaveError Error, int Errno);
   bool ReplaceTagArea(int64_t Start, const std::string& NewArea);
+  bool ReplaceAreas(int64_t Start, const std::string& NewArea, int64_t FrontAt = 0,
+                    const std::string& Front = {}, const std::string& OldFront = {});
+  bool SaveWithFront(int64_t Start, const std::string& NewArea);
+  bool RewriteTrack(int64_t OldFrontSize, const std::string& NewFront, int64_t Start,
+                    const std::string& NewArea);
 
   TSaveError FSaveError = TSaveError::None;
   int FSaveErrno = 0;
+  std::string FSaveDetail;
+  TFrontTagBuilder* FFrontBuilder = nullptr;
   bool FHasExpected = false;
   TFileIdentity FExpected;
   TFileIdentity FSavedIdentity;

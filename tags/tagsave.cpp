@@ -14,6 +14,7 @@
 #include "platform/filelock.h"
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
+#include "platform/trackcopy.h"
 #include "tags/tags.h"
 #include "tags/tagsimpl.h"
 
@@ -66,8 +67,25 @@ void ReplayAndReport(int Fd, const std::string& Track, const std::string& Journa
   }
 }
 
-// Opens Track for writing, takes its lock and replays the journal at Journal
-// when it is still there.
+// Removes the unfinished new file of a save of Track that was cut short (the
+// caller holds Track's lock) and reports it.
+void RemoveLeftover(const std::string& Track) {
+  std::string Why;
+  switch (RemoveRewriteLeftover(Track, true, Why)) {
+    case TLeftover::Removed:
+      ReportJournal("removed the unfinished new file of a save of " + Quoted(Track) + " that was cut short; " +
+                    Quoted(Track) + " was not touched by its save");
+      break;
+    case TLeftover::Failed:
+      ReportJournal("cannot remove " + Quoted(RewriteTempPath(Track)) + ", left by a save cut short: " + Why);
+      break;
+    default:
+      break;  // none, a save running, or not ours (a save says so when it meets it)
+  }
+}
+
+// Opens Track for writing, takes its lock, replays the journal at Journal
+// when it is still there and removes the new file of a save cut short.
 void RecoverTrack(const std::string& Track, const std::string& Journal) {
   const int Fd = FileOpen(Track, false);
   if (Fd < 0) {
@@ -79,8 +97,10 @@ void RecoverTrack(const std::string& Track, const std::string& Journal) {
     // The name must still lead to the file locked.
     TFileIdentity Named, Held;
     if (FileIdentity(Track, Named) && FileIdentityOf(Fd, Held) && Named.Device == Held.Device &&
-        Named.Inode == Held.Inode && Exists(Journal))
-      ReplayAndReport(Fd, Track, Journal);
+        Named.Inode == Held.Inode) {
+      if (Exists(Journal)) ReplayAndReport(Fd, Track, Journal);
+      RemoveLeftover(Track);
+    }
   } else if (errno == EWOULDBLOCK) {
     ReportJournal(Quoted(Track) + " is being saved by another program; read as it is now");
   }
@@ -108,8 +128,7 @@ void ScanStateFolder() {
     if (Fd < 0) continue;
     int64_t Size = 0;
     std::string Bytes;
-    if (FileGetSize(Fd, Size) &&
-        Size <= static_cast<int64_t>(kJournalHeaderSize + kJournalMaxPath + kJournalMaxArea)) {
+    if (FileGetSize(Fd, Size) && Size <= kJournalMaxSize) {
       Bytes.resize(static_cast<std::size_t>(Size));
       if (FileReadAt(Fd, Bytes.data(), Bytes.size(), 0) != Size) Bytes.clear();
     }
@@ -136,7 +155,7 @@ namespace tagsimpl {
 void RecoverJournals(const std::string& Name) {
   if (!GStateFolderScanned) TMP3TagFile::RecoverInterruptedSaves();
   const std::string Journal = JournalBesidePath(Name);
-  if (Exists(Journal)) RecoverTrack(Name, Journal);
+  if (Exists(Journal) || Exists(RewriteTempPath(Name))) RecoverTrack(Name, Journal);
 }
 
 }  // namespace tagsimpl
@@ -182,6 +201,7 @@ void TMP3TagFile::CompletePendingSaves() {
   }
   for (const auto& J : Journals)
     if (Exists(J)) ReplayAndReport(FHandle, FFileName, J);
+  RemoveLeftover(Real.empty() ? FFileName : Real);
 }
 
 // ---- TMP3TagWriteFile: the steps of a save.
@@ -203,6 +223,7 @@ bool TMP3TagWriteFile::Fail(TSaveError Error, int Errno) {
 bool TMP3TagWriteFile::BeginSave() {
   FSaveError = TSaveError::None;
   FSaveErrno = 0;
+  FSaveDetail.clear();
   FSaveOpened = !IsOpen();
   FSaveLocked = false;
   if (FSaveOpened && !OpenFile(false)) {
@@ -245,9 +266,16 @@ void TMP3TagWriteFile::EndSave() {
   FSaveOpened = FSaveLocked = false;
 }
 
-// Replaces everything from Start to the file's end by NewArea: journal first,
-// then the track, then the journal goes. A failed step puts the old area back.
 bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea) {
+  if (FFrontBuilder) return SaveWithFront(Start, NewArea);
+  return ReplaceAreas(Start, NewArea);
+}
+
+// Replaces everything from Start to the file's end by NewArea, and the bytes
+// at FrontAt by Front (of OldFront's size, in front of Start): journal first,
+// then the track, then the journal goes. A failed step puts the old bytes back.
+bool TMP3TagWriteFile::ReplaceAreas(int64_t Start, const std::string& NewArea, int64_t FrontAt,
+                                    const std::string& Front, const std::string& OldFront) {
   TTailImage& Image = *FTail;
   const int64_t OldSize = Image.FileSize;
   int64_t NewEnd = 0;
@@ -259,8 +287,10 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
   if (::getrlimit(RLIMIT_FSIZE, &Limit) == 0 && Limit.rlim_cur != RLIM_INFINITY &&
       static_cast<uint64_t>(NewEnd) > static_cast<uint64_t>(Limit.rlim_cur))
     return Fail(TSaveError::Write, EFBIG);
-  // The old area, to put back, and the bytes in front, which tell the file to a replay.
-  const int64_t GuardFrom = std::max<int64_t>(0, Start - kJournalMaxGuard);
+  // The old area, to put back, and the bytes in front (after the front range),
+  // which tell the file to a replay.
+  const int64_t FrontEnd = FrontAt + static_cast<int64_t>(Front.size());
+  const int64_t GuardFrom = std::max<int64_t>(FrontEnd, Start - kJournalMaxGuard);
   if (!Image.Ensure(GuardFrom, OldSize) || Image.Failed)
     return Fail(TSaveError::Read, errno ? errno : EIO);
   const std::string OldArea = Start < OldSize ? Image.Bytes(Start, OldSize) : std::string();
@@ -275,6 +305,8 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
   J.GuardSize = static_cast<uint32_t>(Start - GuardFrom);
   J.GuardCrc = JournalCrc(Image.Bytes(GuardFrom, Start));
   J.Area = NewArea;
+  J.FrontAt = FrontAt;
+  J.Front = Front;
 
   bool Ok = false, Pending = false;
   int Err = 0;
@@ -285,7 +317,8 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
     if (!JournalWrite(J, FSync, H)) {
       Err = errno;
     } else {
-      Ok = FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
+      Ok = (Front.empty() || FileWriteAt(FHandle, Front.data(), Front.size(), FrontAt)) &&
+           FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
            FileTruncate(FHandle, NewEnd) && (!FSync || FileSync(FHandle));
       if (Ok) {
         Size = NewEnd;
@@ -293,6 +326,7 @@ bool TMP3TagWriteFile::ReplaceTagArea(int64_t Start, const std::string& NewArea)
       } else {
         Err = errno;
         const bool Restored =
+            (OldFront.empty() || FileWriteAt(FHandle, OldFront.data(), OldFront.size(), FrontAt)) &&
             (OldArea.empty() || FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start)) &&
             FileTruncate(FHandle, OldSize) && (!FSync || FileSync(FHandle));
         if (Restored) {
