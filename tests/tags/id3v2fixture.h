@@ -104,6 +104,16 @@ inline std::string Unsync(std::string_view B) {
   return R;
 }
 
+// Undoes unsynchronisation: 0xFF 0x00 becomes 0xFF.
+inline std::string Resync(std::string_view B) {
+  std::string R;
+  for (std::size_t I = 0; I < B.size(); ++I) {
+    R += B[I];
+    if (static_cast<unsigned char>(B[I]) == 0xFF && I + 1 < B.size() && B[I + 1] == '\0') ++I;
+  }
+  return R;
+}
+
 // Audio-like bytes: frame syncs of MPEG-1 layer III, 128 kbit/s, 44.1 kHz.
 inline std::string MpegAudio(std::size_t Frames) {
   std::string A;
