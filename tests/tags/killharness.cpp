@@ -8,8 +8,13 @@
 //   timed    versetag set killed (SIGKILL, SIGTERM, SIGINT) after a random 0-4 ms
 //   strace   versetag set killed by strace at every call of the syscalls a save makes
 //   race     two writers saving one track in loops (in-process and versetag)
+//   front    in-process saves that also write the ID3v2 lyrics at the track's
+//            start, alternating between a tag that fits in place (journaled) and
+//            one that grows (a new file renamed over the track): cut at every
+//            changing call as in steps, and killed (SIGKILL) at random instants
 // The saves alternate between a large tag (about 180 KB of lyrics and
-// information) and a small one. Prints a summary; exits 1 when a file was damaged.
+// information) and a small one. No journal and no unfinished new file may be
+// left after the next open. Prints a summary; exits 1 when a file was damaged.
 #include <CLI/CLI.hpp>
 
 #include <dirent.h>
@@ -35,6 +40,7 @@
 
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
+#include "tags/id3v2lyrics.h"
 #include "tags/tags.h"
 
 namespace {
@@ -75,10 +81,32 @@ TTagSet MakeTag(bool Large, int Round) {
   return T;
 }
 
+// The ID3v2 lyrics of a front save: a few lines that fit the track's tag, or
+// enough to make it grow.
+std::vector<std::string> FrontLines(bool Large, int Round) {
+  std::vector<std::string> L;
+  for (int I = 0; I < (Large ? 400 : 12); ++I)
+    L.push_back("[0" + std::to_string(I % 10) + ":1" + std::to_string(I % 10) + ".25]строка " + std::to_string(I) +
+                " of round " + std::to_string(Round));
+  return L;
+}
+
+// A version 2.3 tag with a title and Padding bytes of padding.
+std::string FrontTag(std::size_t Padding) {
+  std::string Frame = std::string("TIT2") + std::string(3, '\0') + "\x06" + std::string(2, '\0') + std::string(1, '\0') + "Title";
+  const uint32_t Size = static_cast<uint32_t>(Frame.size() + Padding);
+  std::string T = std::string("ID3\x03", 4) + std::string(2, '\0');
+  for (int Shift = 21; Shift >= 0; Shift -= 7) T += static_cast<char>((Size >> Shift) & 0x7F);
+  return T + Frame + std::string(Padding, '\0');
+}
+
 bool SaveInProcess(const std::string& Path, const TTagSet& T, bool Sync,
-                   TMP3TagWriteFile::TSaveError* Error = nullptr) {
+                   TMP3TagWriteFile::TSaveError* Error = nullptr,
+                   const std::vector<std::string>* Front = nullptr) {
   TMP3TagWriteFile F;
   F.SetFileName(Path);
+  TID3v2LyricsWriter Writer({Front ? *Front : std::vector<std::string>{}, true});
+  if (Front) F.SetFrontBuilder(&Writer);
   F.SetSyncWrites(Sync);
   F.SetID3Title(T.Title);
   F.SetID3Artist("Artist");
@@ -149,7 +177,9 @@ public:
       DIR* D = ::opendir(Folder.c_str());
       if (!D) continue;
       while (const dirent* E = ::readdir(D))
-        if (std::string_view(E->d_name).find("vmjournal") != std::string_view::npos) ++N;
+        if (std::string_view(E->d_name).find("vmjournal") != std::string_view::npos ||
+            std::string_view(E->d_name).find("vmsave") != std::string_view::npos)
+          ++N;
       ::closedir(D);
     }
     return N;
@@ -185,16 +215,103 @@ public:
       WriteBytes(Track, After);
       for (const auto& Folder : {Dir, JournalFallbackFolder()})
         for (const auto& E : fs::directory_iterator(Folder, fs::directory_options::skip_permission_denied))
-          if (E.path().filename().string().find("vmjournal") != std::string::npos) fs::remove(E.path());
+          if (E.path().filename().string().find("vmjournal") != std::string::npos ||
+              E.path().filename().string().find("vmsave") != std::string::npos)
+            fs::remove(E.path());
     }
   }
 
   // The state after a save, made on a copy.
-  std::string AfterInProcess(const std::string& Before, const TTagSet& T) {
+  std::string AfterInProcess(const std::string& Before, const TTagSet& T,
+                             const std::vector<std::string>* Front = nullptr) {
     WriteBytes(Ref, Before);
-    if (!SaveInProcess(Ref, T, false)) std::fprintf(stderr, "reference save failed\n");
+    if (!SaveInProcess(Ref, T, false, nullptr, Front)) std::fprintf(stderr, "reference save failed\n");
     return ReadBytes(Ref);
   }
+
+  // The track before a front save of round R: even rounds have a tag with
+  // room for the new lyrics, odd ones none or a small one, so that it grows.
+  std::string FrontBefore(int R, const std::string& Tail) const {
+    std::string Front = R % 2 == 0 ? FrontTag(48 * 1024) : R % 4 == 1 ? std::string() : FrontTag(16);
+    return Front + FrontAudio + Tail;
+  }
+  // The tag area of a track saved by a front save.
+  std::string TailOf(const std::string& After) const {
+    const TID3v2Lyrics L = ParseID3v2Lyrics(After);
+    return After.substr(static_cast<std::size_t>(L.Size) + FrontAudio.size());
+  }
+
+  // Front saves cut at every changing call, as in Steps.
+  void FrontSteps(int Rounds) {
+    std::string Tail;
+    for (int R = 0; R < Rounds; ++R) {
+      const bool Grow = R % 2 == 1;
+      const std::string Kind = Grow ? "front grow " : "front in place ";
+      const TTagSet T = MakeTag(R % 3 == 0, R);
+      const std::vector<std::string> Lines = FrontLines(Grow, R);
+      const std::string Before = FrontBefore(R, Tail);
+      const std::string After = AfterInProcess(Before, T, &Lines);
+      const bool Grew = ParseID3v2Lyrics(After).Size != ParseID3v2Lyrics(Before).Size;
+      if (Grew != Grow) std::fprintf(stderr, "round %d: the tag did not %s\n", R, Grow ? "grow" : "fit");
+      int Calls = 0;
+      WriteBytes(Ref, Before);
+      SetFileFaultHook([&](TFileOp, int) { return ++Calls, 0; });
+      SaveInProcess(Ref, T, Sync, nullptr, &Lines);
+      SetFileFaultHook({});
+      for (int N = 1; N <= Calls; ++N) {
+        for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
+          const std::string H = How;
+          WriteBytes(Track, Before);
+          const pid_t Pid = ::fork();
+          if (Pid == 0) {
+            SetFileFaultHook([N, H](TFileOp, int Call) {
+              if (Call != N) return 0;
+              if (H == "SIGKILL") ::raise(SIGKILL);
+              if (H == "SIGTERM") ::raise(SIGTERM);
+              if (H == "SIGINT") ::raise(SIGINT);
+              if (H == "SIGHUP") ::raise(SIGHUP);
+              return H == "ENOSPC" ? ENOSPC : H == "EIO" ? EIO : 0;
+            });
+            SetWriteFaultPartial(true);
+            TMP3TagWriteFile::TSaveError Error{};
+            const bool Ok = SaveInProcess(Track, T, Sync, &Error, &Lines);
+            ::_exit(Ok ? 0 : Error == TMP3TagWriteFile::TSaveError::Pending ? 3 : 1);
+          }
+          const int St = Wait(Pid);
+          Stats[Kind + H].Killed += WIFSIGNALED(St);
+          const int Rc = WIFEXITED(St) ? WEXITSTATUS(St) : -1;
+          Check(Kind + H, Before, After, "round " + std::to_string(R) + ", call " + std::to_string(N), Rc == 1,
+                Rc == 0);
+        }
+      }
+      Tail = TailOf(After);
+    }
+  }
+
+  // Front saves killed (SIGKILL) after a random 0-4 ms.
+  void FrontTimed(int Saves) {
+    std::uniform_int_distribution<int> Delay(0, 4000);
+    std::string Tail;
+    for (int R = 0; R < Saves; ++R) {
+      const bool Grow = R % 2 == 1;
+      const std::string Mode = Grow ? "front grow timed" : "front in place timed";
+      const TTagSet T = MakeTag(R % 3 == 0, R);
+      const std::vector<std::string> Lines = FrontLines(Grow, R);
+      const std::string Before = FrontBefore(R, Tail);
+      const std::string After = AfterInProcess(Before, T, &Lines);
+      WriteBytes(Track, Before);
+      const pid_t Pid = ::fork();
+      if (Pid == 0) ::_exit(SaveInProcess(Track, T, Sync, nullptr, &Lines) ? 0 : 1);
+      std::this_thread::sleep_for(std::chrono::microseconds(Delay(Rng)));
+      ::kill(Pid, SIGKILL);
+      const int St = Wait(Pid);
+      Stats[Mode].Killed += WIFSIGNALED(St);
+      Check(Mode, Before, After, "save " + std::to_string(R), false, WIFEXITED(St) && WEXITSTATUS(St) == 0);
+      Tail = TailOf(After);
+    }
+  }
+
+  std::string FrontAudio;
 
   std::string AfterVersetag(const std::string& Before, const TTagSet& T) {
     WriteBytes(Ref, Before);
@@ -390,7 +507,7 @@ public:
 int main(int argc, char** argv) {
   CLI::App App{"Saves cut short every way, then the next open: every track must be before or after."};
   std::string Dir, Versetag, Modes = "steps,timed,strace,race";
-  int Rounds = 2, Timed = 60, Race = 40;
+  int Rounds = 2, Timed = 60, Race = 40, FrontRounds = -1, FrontTimedSaves = -1;
   bool NoSync = false;
   App.add_option("--dir", Dir, "Folder for the tracks (default: a new one in TMPDIR)");
   App.add_option("--versetag", Versetag, "The versetag program (timed, strace and race modes)");
@@ -398,6 +515,8 @@ int main(int argc, char** argv) {
   App.add_option("--rounds", Rounds, "Saves per fault kind in steps and strace modes (alternating tags)");
   App.add_option("--timed", Timed, "Saves killed at random instants, per signal");
   App.add_option("--race", Race, "Saves per race");
+  App.add_option("--front-rounds", FrontRounds, "Rounds of the front mode's cut saves (default: --rounds)");
+  App.add_option("--front-timed", FrontTimedSaves, "Front saves killed at random instants (default: --timed)");
   App.add_flag("--no-sync", NoSync, "Saves without syncing (safe against kills only)");
   CLI11_PARSE(App, argc, argv);
 
@@ -425,10 +544,17 @@ int main(int argc, char** argv) {
     if (Text.find("completed") != std::string::npos) ++H.Replays;
     if (H.Verbose) std::fprintf(stderr, "journal: %s\n", Text.c_str());
   });
+  // MPEG-like audio for the front saves (frame syncs, no tag markers).
+  for (int F = 0; F < 160; ++F) {
+    std::string Frame = "\xFF\xFB\x90\x64";
+    Frame.resize(417, static_cast<char>(0x55 + F % 7));
+    H.FrontAudio += Frame;
+  }
   std::string Audio(H.AudioSize, '\0');
   for (std::size_t I = 0; I < Audio.size(); ++I) Audio[I] = static_cast<char>(0x80 + (I * 7919) % 0x7F);
   WriteBytes(H.Track, Audio);
 
+  if (App.count("--modes") == 0) Modes += ",front";
   auto Has = [&Modes](const char* M) { return Modes.find(M) != std::string::npos; };
   const bool CanVersetag = !Versetag.empty() && ::access(Versetag.c_str(), X_OK) == 0;
   const auto T0 = std::chrono::steady_clock::now();
@@ -442,13 +568,17 @@ int main(int argc, char** argv) {
     else
       std::printf("strace mode skipped: strace cannot trace here\n");
   }
+  if (Has("front")) {
+    H.FrontSteps(FrontRounds >= 0 ? FrontRounds : Rounds);
+    H.FrontTimed(FrontTimedSaves >= 0 ? FrontTimedSaves : Timed);
+  }
   if (Has("race")) H.Race(Race, false);
   if (Has("race") && CanVersetag) H.Race(Race, true);
   const double Secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
 
   TStats All;
   std::printf("%-20s %7s %7s %7s %7s %8s %8s %9s\n", "mode", "saves", "killed", "before", "after",
-              "replayed", "damaged", "journals");
+              "replayed", "damaged", "leftover");
   for (const auto& [Mode, S] : H.Stats) {
     std::printf("%-20s %7ld %7ld %7ld %7ld %8ld %8ld %9ld\n", Mode.c_str(), S.Saves, S.Killed, S.Before,
                 S.After, S.Replayed, S.Damaged, S.JournalsLeft);
