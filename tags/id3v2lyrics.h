@@ -84,11 +84,12 @@ struct TID3v2LyricsUpdate {
   bool Synced = true;              // also a SYLT frame, when a line has a stamp
 };
 
-// The tag with its lyrics frames replaced: the first USLT (the first with an
-// empty description, else the first) gives way to the new one, in its language
-// (else "eng"), with an empty description; the first SYLT of content type
+// The tag with its lyrics frames replaced: one USLT (the last with an empty
+// description, else the first) gives way to the new one, in its language
+// (else "eng"), with an empty description; the last SYLT of content type
 // lyrics gives way to the new one (none is written without stamps). Every
-// other frame is kept byte for byte, in its order, the new frames after them.
+// other frame is kept byte for byte, in its order, the new frames after them
+// (so a second save replaces the frames the first one wrote).
 // Old is the track's tag (empty: none). The result fills OldSpace exactly when
 // it fits (padding makes up the rest); else it has at least kID3v2MinPadding
 // of padding and a size that differs from OldSpace by a multiple of 4096 (the

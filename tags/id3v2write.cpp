@@ -67,11 +67,12 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
     Flags = L.Flags & kExperimental;  // unsynchronisation, extended header and footer are not written
     // The frames replaced: every lyrics frame was read, so R's lists are the
     // tag's lyrics frames in their order.
-    std::size_t UsltGoes = R.Uslt.size(), SyltGoes = R.Sylt.size();
-    for (std::size_t I = 0; I < R.Uslt.size() && UsltGoes == R.Uslt.size(); ++I)
+    // The last ones of their kind: after one save, the frames written then.
+    std::size_t UsltGoes = R.Uslt.empty() ? 0 : R.Uslt.size(), SyltGoes = R.Sylt.size();
+    for (std::size_t I = 0; I < R.Uslt.size(); ++I)
       if (R.Uslt[I].Description.empty()) UsltGoes = I;
-    if (UsltGoes == R.Uslt.size() && !R.Uslt.empty()) UsltGoes = 0;
-    for (std::size_t I = 0; I < R.Sylt.size() && SyltGoes == R.Sylt.size(); ++I)
+    if (UsltGoes == R.Uslt.size()) UsltGoes = 0;
+    for (std::size_t I = 0; I < R.Sylt.size(); ++I)
       if (R.Sylt[I].ContentType == 1) SyltGoes = I;
     if (UsltGoes < R.Uslt.size() && IsLanguage(R.Uslt[UsltGoes].Language)) Language = R.Uslt[UsltGoes].Language;
     std::size_t Uslt = 0, Sylt = 0;

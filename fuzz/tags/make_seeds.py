@@ -7,6 +7,9 @@ corpus_lrc/: LRC and text files: tags, stamps with fractions, CR LF / LF / CR
 line ends, UTF-8 with and without byte-order mark, long lines.
 corpus_journal/: save journals: whole ones (of a size the target's scratch
 track can take), and torn, damaged and out-of-range ones.
+corpus_id3v2/: track starts with ID3v2 tags of versions 2.2 to 2.4: lyrics
+frames in Latin-1 and UTF-16, unsynchronisation, extended headers, footers,
+compressed, encrypted and grouped frames, sizes that lie, padding with data.
 
 Run from anywhere; files are (re)written beside this script. Files named
 regress-* in the corpora are crash reproducers and are left alone.
@@ -129,6 +132,71 @@ JOURNAL = {
 }
 
 
+def syncsafe(n):
+    return bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+
+
+def frame(major, fid, data, status=0, fmt=0, size=None):
+    n = len(data) if size is None else size
+    if major == 2:
+        return fid + n.to_bytes(3, "big") + data
+    return fid + (n.to_bytes(4, "big") if major == 3 else syncsafe(n)) + bytes([status, fmt]) + data
+
+
+def tag(major, frames, padding=0, flags=0, size=None):
+    n = len(frames) + padding if size is None else size
+    return b"ID3" + bytes([major, 0, flags]) + syncsafe(n) + frames + b"\0" * padding
+
+
+def uslt(enc, lang, desc, text):
+    if enc == 1:
+        return b"\x01" + lang + b"\xff\xfe" + desc.encode("utf-16-le") + b"\0\0" + b"\xff\xfe" + text.encode("utf-16-le")
+    return b"\x00" + lang + desc.encode("latin-1") + b"\0" + text.encode("latin-1")
+
+
+def sylt(fmt, typ, entries, lang=b"eng"):
+    return b"\x00" + lang + bytes([fmt, typ]) + b"\0" + b"".join(t + b"\0" + ms.to_bytes(4, "big") for t, ms in entries)
+
+
+def unsync(b):
+    out = bytearray()
+    for i, c in enumerate(b):
+        out.append(c)
+        if c == 0xFF and (i + 1 == len(b) or b[i + 1] == 0 or b[i + 1] >= 0xE0):
+            out.append(0)
+    return bytes(out)
+
+
+MPEG = (b"\xff\xfb\x90\x64" + b"\x55" * 413) * 2
+LYR = uslt(0, b"eng", "", "[00:01.20]one\n[00:02]two")
+ID3V2 = {
+    "none": MPEG,
+    "v23_latin1": tag(3, frame(3, b"TIT2", b"\0Title") + frame(3, b"USLT", LYR), 64) + MPEG,
+    "v23_utf16_sylt": tag(3, frame(3, b"USLT", uslt(1, b"rus", "d", "\u041f\u0440\u0438\u0432\u0435\u0442")) +
+                          frame(3, b"SYLT", sylt(2, 1, [(b"one", 1200), (b"two", 2000)])), 32) + MPEG,
+    "v24_sylt_frames": tag(4, frame(4, b"SYLT", sylt(1, 1, [(b"x", 38)])) + frame(4, b"APIC", b"\0image/png\0\x03\0PNG")) + MPEG,
+    "v24_unsync_frame": tag(4, frame(4, b"USLT", unsync(uslt(0, b"eng", "", "a\xff\xe0b")), 0, 0x02)) + MPEG,
+    "v24_unsync_tag": tag(4, frame(4, b"USLT", unsync(uslt(0, b"eng", "", "a\xff\xe0b"))), 0, 0x80) + MPEG,
+    "v23_unsync_tag": tag(3, unsync(frame(3, b"USLT", uslt(0, b"eng", "", "a\xff\xe0b"))), 0, 0x80) + MPEG,
+    "v23_ext_header": tag(3, (6).to_bytes(4, "big") + b"\0" * 6 + frame(3, b"USLT", LYR), 10, 0x40) + MPEG,
+    "v24_ext_header": tag(4, syncsafe(6) + b"\x01\x00" + frame(4, b"USLT", LYR), 10, 0x40) + MPEG,
+    "v24_footer": tag(4, frame(4, b"USLT", LYR), 0, 0x10) + b"3DI\x04\x00\x10" + syncsafe(len(frame(4, b"USLT", LYR))) + MPEG,
+    "v22_ult_slt": tag(2, frame(2, b"TT2", b"\0t") + frame(2, b"ULT", LYR) + frame(2, b"SLT", sylt(2, 1, [(b"s", 5)]))) + MPEG,
+    "compressed": tag(3, frame(3, b"USLT", (50).to_bytes(4, "big") + b"x\x9c", 0, 0x80)) + MPEG,
+    "encrypted": tag(4, frame(4, b"USLT", b"\x01" + LYR, 0, 0x04) + frame(4, b"APIC", b"\x01pic", 0, 0x04)) + MPEG,
+    "grouped": tag(4, frame(4, b"USLT", b"\x07" + LYR, 0, 0x40)) + MPEG,
+    "frame_past_tag": tag(3, frame(3, b"USLT", LYR, size=5000)) + MPEG,
+    "frame_short": tag(3, frame(3, b"USLT", LYR, size=10) + frame(3, b"TIT2", b"\0t")) + MPEG,
+    "not_syncsafe": tag(4, b"USLT\x00\x00\x01\xff\x00\x00" + b"x" * 300) + MPEG,
+    "padding_data": tag(3, frame(3, b"USLT", LYR) + b"\0" * 5 + b"X") + MPEG,
+    "tag_past_file": tag(3, frame(3, b"USLT", LYR), size=100000) + MPEG,
+    "header_damaged": b"ID3\x03\x00\x00\x00\x80\x00\x00" + MPEG,
+    "header_cut": b"ID3\x03",
+    "two_uslt_two_sylt": tag(3, frame(3, b"USLT", uslt(0, b"eng", "", "a")) + frame(3, b"USLT", uslt(0, b"deu", "", "b")) +
+                             frame(3, b"SYLT", sylt(2, 1, [(b"x", 1)])) + frame(3, b"SYLT", sylt(2, 5, [(b"e", 2)])), 100) + MPEG,
+}
+
+
 def write(dirname, name, data):
     path = os.path.join(HERE, dirname, name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -142,3 +210,5 @@ for name, data in LRC.items():
     write("corpus_lrc", name, data)
 for name, data in JOURNAL.items():
     write("corpus_journal", name + ".vmj", data)
+for name, data in ID3V2.items():
+    write("corpus_id3v2", name + ".mp3", data)

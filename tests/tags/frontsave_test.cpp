@@ -242,8 +242,9 @@ TEST_F(FrontSave, FailuresLeaveTheTrackAndNothingElse) {
       const std::string Now = ReadBytes(P);
       // Failing the last folder sync leaves the save standing.
       EXPECT_TRUE(Ok ? Now == After : Now == Bytes);
-      if (!Ok && Err == ENOSPC && (Failed == TFileOp::Copy || Failed == TFileOp::Write))
+      if (!Ok && Err == ENOSPC && (Failed == TFileOp::Copy || Failed == TFileOp::Write)) {
         EXPECT_EQ(Error, E::NoSpace);
+      }
       EXPECT_TRUE(Others({"t.mp3"}).empty());
     }
   }

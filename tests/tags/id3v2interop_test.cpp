@@ -117,7 +117,9 @@ TEST_F(ID3v2Interop, Ffprobe) {
     ASSERT_TRUE(Out);
     const json Tags = json::parse(*Out)["format"]["tags"];
     EXPECT_EQ(Tags["lyrics-eng"], UsltText);
-    if (Existing) EXPECT_EQ(Tags["title"], "Kept title");
+    if (Existing) {
+      EXPECT_EQ(Tags["title"], "Kept title");
+    }
   }
 }
 

@@ -116,13 +116,19 @@ TEST_F(ID3v2Read, Table) {
     SCOPED_TRACE(Row.Name);
     const TID3v2Lyrics R = Read(Row.File);
     EXPECT_EQ(R.Present, Row.Present);
-    if (Row.Version) EXPECT_EQ(R.Version, Row.Version);
+    if (Row.Version) {
+      EXPECT_EQ(R.Version, Row.Version);
+    }
     EXPECT_EQ(R.Complete, Row.Complete) << R.Why;
-    if (!Row.Complete) EXPECT_NE(R.Why.find(Row.Why), std::string::npos) << R.Why;
+    if (!Row.Complete) {
+      EXPECT_NE(R.Why.find(Row.Why), std::string::npos) << R.Why;
+    }
     EXPECT_EQ(R.Uslt, Row.Uslt);
     EXPECT_EQ(R.Sylt, Row.Sylt);
     // The same bytes parsed from memory give the same frames.
-    if (R.Complete) EXPECT_EQ(ParseID3v2Lyrics(Row.File).Uslt, R.Uslt);
+    if (R.Complete) {
+      EXPECT_EQ(ParseID3v2Lyrics(Row.File).Uslt, R.Uslt);
+    }
   }
 }
 

@@ -66,7 +66,9 @@ TEST(ID3v2Render, WhatIsWritten) {
     const TID3v2Lyrics Back = ParseID3v2Lyrics(T);
     EXPECT_EQ(Back.Uslt.size(), R.Uslt);
     EXPECT_EQ(Back.Sylt.size(), R.Sylt);
-    if (R.Uslt == 0) EXPECT_EQ(T, "");
+    if (R.Uslt == 0) {
+      EXPECT_EQ(T, "");
+    }
   }
 }
 
@@ -94,6 +96,22 @@ TEST(ID3v2Render, ExistingTagKeepsItsFramesAndVersion) {
     // A second save with the same lyrics writes the same bytes.
     EXPECT_EQ(Render(T, {Lines, true}), T);
   }
+}
+
+// Of several lyrics frames that could be replaced, a second save replaces
+// the ones the first wrote.
+TEST(ID3v2Render, SecondSaveReplacesTheFirstSavesFrames) {
+  const std::string Old = Tag(3, Frame(3, "USLT", UsltData(0, "eng", "", "a")) + Frame(3, "USLT", UsltData(0, "deu", "", "b")) +
+                                     Frame(3, "SYLT", SyltData(2, 1, "eng", {{"x", 1}})) +
+                                     Frame(3, "SYLT", SyltData(2, 1, "deu", {{"y", 2}})),
+                              3000);
+  const std::string First = Render(Old, {Lines, true});
+  const TID3v2Lyrics R = ParseID3v2Lyrics(First);
+  EXPECT_EQ(R.Uslt, (std::vector<TUsltFrame>{{"eng", "", "a"}, {"deu", "", Text}}));
+  EXPECT_EQ(R.Sylt.at(0).Entries, (std::vector<TSyltEntry>{{1, "x"}}));
+  EXPECT_EQ(Render(First, {Lines, true}), First);
+  const std::string Changed = Render(First, {{"[00:09]new"}, true});
+  EXPECT_EQ(ParseID3v2Lyrics(Changed).Uslt, (std::vector<TUsltFrame>{{"eng", "", "a"}, {"deu", "", "[00:09]new"}}));
 }
 
 TEST(ID3v2Render, GrowingTagKeepsTheAudioAligned) {

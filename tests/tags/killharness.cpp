@@ -519,6 +519,8 @@ int main(int argc, char** argv) {
   App.add_option("--front-timed", FrontTimedSaves, "Front saves killed at random instants (default: --timed)");
   App.add_flag("--no-sync", NoSync, "Saves without syncing (safe against kills only)");
   CLI11_PARSE(App, argc, argv);
+  // Started in the background or under nohup, the signals sent would be ignored.
+  for (const int Sig : {SIGINT, SIGHUP, SIGTERM}) ::signal(Sig, SIG_DFL);
 
   std::string Base = Dir;
   if (Base.empty()) {
