@@ -84,12 +84,14 @@ struct TID3v2LyricsUpdate {
   bool Synced = true;              // also a SYLT frame, when a line has a stamp
 };
 
-// The tag with its lyrics frames replaced: one USLT (the last with an empty
+// The tag with its lyrics frames replaced. One USLT (the last with an empty
 // description, else the first) gives way to the new one, in its language
-// (else "eng"), with an empty description; the last SYLT of content type
-// lyrics gives way to the new one (none is written without stamps). Every
-// other frame is kept byte for byte, in its order, the new frames after them
-// (so a second save replaces the frames the first one wrote).
+// (else "eng"), with an empty description; with no lyrics it becomes an empty
+// USLT (a tag without a USLT gets none). Every SYLT of content type lyrics in
+// that language with an empty description gives way to the new one (none is
+// written without stamps). Every other frame is kept byte for byte, in its
+// order, the new frames after them: a second save replaces exactly the frames
+// the first one wrote.
 // Old is the track's tag (empty: none). The result fills OldSpace exactly when
 // it fits (padding makes up the rest); else it has at least kID3v2MinPadding
 // of padding and a size that differs from OldSpace by a multiple of 4096 (the

@@ -19,14 +19,16 @@ bool IsLanguage(const std::string& L) {
 }
 
 // The new lyrics frames as TagLib renders them for version Major.
-std::string NewFrames(const TID3v2LyricsUpdate& Update, int Major, const std::string& Language) {
+// An empty USLT stands for no lyrics where the tag had some (so that a second
+// save finds it again, and no other frame in its place).
+std::string NewFrames(const TID3v2LyricsUpdate& Update, int Major, const std::string& Language, bool EmptyUslt) {
   const std::string Text = LrcToUsltText(Update.Lines);
   const std::vector<TSyltEntry> Entries = Update.Synced ? LrcToSyltEntries(Update.Lines) : std::vector<TSyltEntry>{};
-  if (Text.empty() && Entries.empty()) return {};
+  if (Text.empty() && Entries.empty() && !EmptyUslt) return {};
   using namespace TagLib;
   ID3v2::Tag Tag;  // owns the frames
   const ByteVector Lang(Language.data(), 3);
-  if (!Text.empty()) {
+  if (!Text.empty() || EmptyUslt) {
     auto* U = new ID3v2::UnsynchronizedLyricsFrame(String::UTF16);
     U->setLanguage(Lang);
     U->setText(String(Text, String::UTF8));
@@ -57,6 +59,7 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
   int Major = 3;
   uint8_t Flags = 0;
   std::string Language = "eng", Kept;
+  bool HadUslt = false;
   if (!Old.empty()) {
     const TID3v2Lyrics R = ParseID3v2Lyrics(Old);
     if (!R.Present) return Why = "the track does not start with an ID3v2 tag", false;
@@ -67,26 +70,30 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
     Flags = L.Flags & kExperimental;  // unsynchronisation, extended header and footer are not written
     // The frames replaced: every lyrics frame was read, so R's lists are the
     // tag's lyrics frames in their order.
-    // The last ones of their kind: after one save, the frames written then.
-    std::size_t UsltGoes = R.Uslt.empty() ? 0 : R.Uslt.size(), SyltGoes = R.Sylt.size();
+    // The USLT replaced: the last with an empty description (after one save,
+    // the one written then), else the first. Ours are the frames of its
+    // language with an empty description, and every lyrics SYLT of that kind
+    // is ours to replace.
+    std::size_t UsltGoes = R.Uslt.size();
     for (std::size_t I = 0; I < R.Uslt.size(); ++I)
       if (R.Uslt[I].Description.empty()) UsltGoes = I;
-    if (UsltGoes == R.Uslt.size()) UsltGoes = 0;
-    for (std::size_t I = 0; I < R.Sylt.size(); ++I)
-      if (R.Sylt[I].ContentType == 1) SyltGoes = I;
+    if (UsltGoes == R.Uslt.size() && !R.Uslt.empty()) UsltGoes = 0;
     if (UsltGoes < R.Uslt.size() && IsLanguage(R.Uslt[UsltGoes].Language)) Language = R.Uslt[UsltGoes].Language;
+    HadUslt = UsltGoes < R.Uslt.size();
+    std::vector<bool> SyltGoes;
+    for (const auto& S : R.Sylt) SyltGoes.push_back(S.ContentType == 1 && S.Description.empty() && S.Language == Language);
     std::size_t Uslt = 0, Sylt = 0;
     const bool FramesUnsynced = L.Major == 4 && (L.Flags & kUnsync);
     for (const TFrame& F : L.Frames) {
       if (F.Id == "USLT" && Uslt++ == UsltGoes) continue;
-      if (F.Id == "SYLT" && Sylt++ == SyltGoes) continue;
+      if (F.Id == "SYLT" && SyltGoes[Sylt++]) continue;
       const std::size_t At = Kept.size();
       Kept += F.Bytes(L.Body);
       // The tag's unsynchronisation flag goes: each frame keeps it as its own.
       if (FramesUnsynced) Kept[At + 9] = static_cast<char>(Kept[At + 9] | 0x02);
     }
   }
-  const std::string Frames = Kept + NewFrames(Update, Major, Language);
+  const std::string Frames = Kept + NewFrames(Update, Major, Language, HadUslt);
   if (Frames.empty() && Old.empty()) return true;  // nothing to write and no tag: none
   const int64_t Used = static_cast<int64_t>(kHeaderSize + Frames.size());
   int64_t Size = OldSpace;

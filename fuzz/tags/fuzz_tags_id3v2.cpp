@@ -84,13 +84,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   for (const auto& L : Lines)
     if (ValidUtf8(L) && L.find('\0') == std::string::npos) Good.push_back(L);
 
-  const bool HasTag = R.Present && R.Size > 0 && R.Size <= static_cast<int64_t>(Size);
-  const std::string_view Old = HasTag ? std::string_view(In).substr(0, static_cast<std::size_t>(R.Size)) : std::string_view();
-  const int64_t Space = HasTag ? R.Size : 0;
-  std::string Out, Why;
-  const bool Ok = RenderID3v2Lyrics(Old, Space, {Good, true}, Out, Why);
-  if (R.Present && (!R.Complete || R.Version == 2)) FUZZ_CHECK(!Ok && !Why.empty());
-  if (!Ok || Out.empty()) return 0;
+  // The save's plan, from the file.
+  const int Fd2 = FileOpen(TrackPath(), true);
+  FUZZ_CHECK(Fd2 >= 0);
+  TID3v2LyricsWriter Writer({Good, true});
+  TFrontPlan Plan;
+  Writer.Plan(Fd2, static_cast<int64_t>(Size), static_cast<int64_t>(Size), Plan);
+  FileClose(Fd2);
+  if (R.Present && (!R.Complete || R.Version == 2)) FUZZ_CHECK(!Plan.Refusal.empty());
+  if (!Plan.Refusal.empty()) return 0;
+  FUZZ_CHECK(Plan.OldSize == (R.Present ? R.Size : 0));
+  FUZZ_CHECK(Plan.OldBytes == In.substr(0, static_cast<std::size_t>(Plan.OldSize)));
+  const std::string_view Old = Plan.OldBytes;
+  const int64_t Space = Plan.OldSize;
+  const std::string& Out = Plan.NewBytes;
+  std::string Why;
+  if (Out.empty()) {
+    FUZZ_CHECK(Space == 0);
+    return 0;
+  }
   const TID3v2Lyrics Back = ParseID3v2Lyrics(Out);
   FUZZ_CHECK(Back.Complete && Back.Present && Back.Size == static_cast<int64_t>(Out.size()));
   FUZZ_CHECK(OtherFrames(Out) == OtherFrames(Old));

@@ -81,8 +81,9 @@ TEST(ID3v2Render, ExistingTagKeepsItsFramesAndVersion) {
         Frame(Major, "TIT2", TextData("Title")) + Frame(Major, "APIC", std::string("\0image/png\0\x03\0PNG", 16)) +
         Frame(Major, "USLT", UsltData(0, "fra", "other", "kept, it has a description")) +
         Frame(Major, "USLT", UsltData(1, "deu", "", "alt")) + Frame(Major, "XQZ1", "unknown frame") +
-        Frame(Major, "SYLT", SyltData(2, 5, "eng", {{"event", 9}})) +  // events: kept
-        Frame(Major, "SYLT", SyltData(2, 1, "eng", {{"old", 1}})) +   // lyrics: replaced
+        Frame(Major, "SYLT", SyltData(2, 5, "deu", {{"event", 9}})) +  // events: kept
+        Frame(Major, "SYLT", SyltData(2, 1, "eng", {{"other", 3}})) +  // another language: kept
+        Frame(Major, "SYLT", SyltData(2, 1, "deu", {{"old", 1}})) +    // lyrics: replaced
         Frame(Major, "TXXX", TextData("REPLAYGAIN_TRACK_GAIN\0-6.5 dB"), 0x40, 0x00);
     const std::string Old = Tag(Major, Frames, 2000);
     const std::string T = Render(Old, {Lines, true});
@@ -92,7 +93,8 @@ TEST(ID3v2Render, ExistingTagKeepsItsFramesAndVersion) {
     const TID3v2Lyrics R = ParseID3v2Lyrics(T);
     ASSERT_TRUE(R.Complete) << R.Why;
     EXPECT_EQ(R.Uslt, (std::vector<TUsltFrame>{{"fra", "other", "kept, it has a description"}, {"deu", "", Text}}));
-    EXPECT_EQ(R.Sylt, (std::vector<TSyltFrame>{{"eng", "", 2, 5, {{9, "event"}}}, {"deu", "", 2, 1, Entries}}));
+    EXPECT_EQ(R.Sylt, (std::vector<TSyltFrame>{
+                          {"deu", "", 2, 5, {{9, "event"}}}, {"eng", "", 2, 1, {{3, "other"}}}, {"deu", "", 2, 1, Entries}}));
     // A second save with the same lyrics writes the same bytes.
     EXPECT_EQ(Render(T, {Lines, true}), T);
   }
@@ -112,6 +114,12 @@ TEST(ID3v2Render, SecondSaveReplacesTheFirstSavesFrames) {
   EXPECT_EQ(Render(First, {Lines, true}), First);
   const std::string Changed = Render(First, {{"[00:09]new"}, true});
   EXPECT_EQ(ParseID3v2Lyrics(Changed).Uslt, (std::vector<TUsltFrame>{{"eng", "", "a"}, {"deu", "", "[00:09]new"}}));
+  // No lyrics: an empty USLT, and no SYLT of ours; again the same.
+  const std::string Cleared = Render(Changed, {{}, true});
+  const TID3v2Lyrics C = ParseID3v2Lyrics(Cleared);
+  EXPECT_EQ(C.Uslt, (std::vector<TUsltFrame>{{"eng", "", "a"}, {"deu", "", ""}}));
+  EXPECT_EQ(C.Sylt.size(), 1u);
+  EXPECT_EQ(Render(Cleared, {{}, true}), Cleared);
 }
 
 TEST(ID3v2Render, GrowingTagKeepsTheAudioAligned) {
