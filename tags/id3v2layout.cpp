@@ -1,5 +1,7 @@
 #include "tags/id3v2layout.h"
 
+#include <cstring>
+
 namespace id3v2 {
 
 namespace {
@@ -23,6 +25,19 @@ std::string Resync(std::string_view B) {
   return R;
 }
 
+// True when every byte of B is zero; eight at a time.
+bool AllZero(std::string_view B) {
+  std::size_t I = 0;
+  for (; I + 8 <= B.size(); I += 8) {
+    uint64_t W;
+    std::memcpy(&W, B.data() + I, 8);
+    if (W) return false;
+  }
+  for (; I < B.size(); ++I)
+    if (B[I]) return false;
+  return true;
+}
+
 TLayout& Broken(TLayout& L, const char* Why) {
   L.Whole = false;
   L.Why = Why;
@@ -30,6 +45,27 @@ TLayout& Broken(TLayout& L, const char* Why) {
 }
 
 }  // namespace
+
+bool IsUtf8(std::string_view B) {
+  for (std::size_t I = 0; I < B.size();) {
+    const auto C = static_cast<unsigned char>(B[I]);
+    if (C < 0x80) {
+      ++I;
+      continue;
+    }
+    const std::size_t N = C >= 0xC2 && C <= 0xDF ? 2 : C >= 0xE0 && C <= 0xEF ? 3 : C >= 0xF0 && C <= 0xF4 ? 4 : 0;
+    if (N == 0 || I + N > B.size()) return false;
+    const auto C1 = static_cast<unsigned char>(B[I + 1]);
+    // The second byte's range excludes overlong forms, surrogates and code points past U+10FFFF.
+    const unsigned char Lo = C == 0xE0 ? 0xA0 : C == 0xF0 ? 0x90 : 0x80;
+    const unsigned char Hi = C == 0xED ? 0x9F : C == 0xF4 ? 0x8F : 0xBF;
+    if (C1 < Lo || C1 > Hi) return false;
+    for (std::size_t K = 2; K < N; ++K)
+      if ((static_cast<unsigned char>(B[I + K]) & 0xC0) != 0x80) return false;
+    I += N;
+  }
+  return true;
+}
 
 int64_t SyncSafe(std::string_view Four) {
   int64_t V = 0;
@@ -104,8 +140,7 @@ TLayout Walk(std::string_view Region) {
   while (Pos < Body.size()) {
     if (Body[Pos] == '\0') {
       // Padding: zeros to the end.
-      if (Body.find_first_not_of('\0', Pos) != std::string_view::npos)
-        return Broken(L, "bytes after the padding");
+      if (!AllZero(Body.substr(Pos))) return Broken(L, "bytes after the padding");
       break;
     }
     if (Body.size() - Pos < HeaderSize) return Broken(L, "bytes after the last frame");

@@ -47,6 +47,10 @@ struct TLayout {
   std::size_t FrameHeaderSize() const { return Major == 2 ? 6 : 10; }
 };
 
+// Whether B is well-formed UTF-8 (no overlong forms, surrogates or code
+// points past U+10FFFF); TagLib turns text that is not into nothing.
+bool IsUtf8(std::string_view B);
+
 // The size a tag declares from its first 10 bytes (header, size, footer):
 // 0 when Bytes do not start an ID3v2 header, -1 when the header is damaged.
 int64_t DeclaredSize(std::string_view Bytes);

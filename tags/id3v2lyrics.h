@@ -96,7 +96,8 @@ struct TID3v2LyricsUpdate {
 // it fits (padding makes up the rest); else it has at least kID3v2MinPadding
 // of padding and a size that differs from OldSpace by a multiple of 4096 (the
 // audio after it stays block-aligned). False with Why when Old cannot be
-// rewritten (incomplete, version 2.2) or the new tag would be too large.
+// rewritten (incomplete, version 2.2), the lines are not UTF-8, or the new tag
+// would be too large.
 bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2LyricsUpdate& Update,
                        std::string& Out, std::string& Why);
 

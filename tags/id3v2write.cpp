@@ -56,6 +56,8 @@ std::string NewFrames(const TID3v2LyricsUpdate& Update, int Major, const std::st
 bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2LyricsUpdate& Update,
                        std::string& Out, std::string& Why) {
   Out.clear();
+  for (const auto& Line : Update.Lines)
+    if (!IsUtf8(Line)) return Why = "the lyrics are not UTF-8 text", false;
   int Major = 3;
   uint8_t Flags = 0;
   std::string Language = "eng", Kept;

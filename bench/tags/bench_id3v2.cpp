@@ -54,19 +54,29 @@ double Median(std::vector<double> V) {
   return V[V.size() / 2];
 }
 
-// Median milliseconds of Body over the runs; Setup runs untimed before each.
-double Time(const std::function<void()>& Setup, const std::function<bool()>& Body) {
-  std::vector<double> Ms;
-  for (int R = 0; R < GRuns; ++R) {
-    if (Setup) Setup();
-    const auto T0 = Clock::now();
-    if (!Body()) {
-      std::fprintf(stderr, "a timed step failed\n");
-      std::exit(1);
+struct TCase {
+  std::function<void()> Setup;  // untimed, before each run (may be empty)
+  std::function<bool()> Body;
+};
+
+// Median milliseconds of each case's body; the cases take turns run by run,
+// so that a busy moment of the machine falls on both.
+std::vector<double> Time(const std::vector<TCase>& Cases, int Runs) {
+  std::vector<std::vector<double>> Ms(Cases.size());
+  for (int R = 0; R < Runs; ++R) {
+    for (std::size_t C = 0; C < Cases.size(); ++C) {
+      if (Cases[C].Setup) Cases[C].Setup();
+      const auto T0 = Clock::now();
+      if (!Cases[C].Body()) {
+        std::fprintf(stderr, "a timed step failed\n");
+        std::exit(1);
+      }
+      Ms[C].push_back(std::chrono::duration<double, std::milli>(Clock::now() - T0).count());
     }
-    Ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - T0).count());
   }
-  return Median(Ms);
+  std::vector<double> Out;
+  for (auto& V : Ms) Out.push_back(Median(V));
+  return Out;
 }
 
 // A track: an ID3v2 tag (Front), Audio bytes of audio (Sparse: a hole but
@@ -151,9 +161,8 @@ int main(int argc, char** argv) {
     const std::string P = Folder + "/inplace.mp3";
     MakeTrack(P, RoomyTag(), 4 << 20, false);
     Save(P, true);  // settles the tag: every timed save writes the same bytes
-    const double Today = Time({}, [&] { return Save(P, false); });
-    const double Ours = Time({}, [&] { return Save(P, true); });
-    Row((std::string("in-place save, 4 MB, ") + Where).c_str(), Ours, Today, 2.0);
+    const auto T = Time({{{}, [&] { return Save(P, true); }}, {{}, [&] { return Save(P, false); }}}, GRuns);
+    Row((std::string("in-place save, 4 MB, ") + Where).c_str(), T[0], T[1], 2.0);
   }
 
   // Growing, against cp --sparse=always + fsync.
@@ -164,10 +173,11 @@ int main(int argc, char** argv) {
   } Grows[] = {{"grow save, 10 MB", 10 << 20, false}, {"grow save, 1 GiB sparse", int64_t(1) << 30, true}};
   for (const auto& G : Grows) {
     const std::string P = GDir + "/grow.mp3", Copy = GDir + "/copy.mp3";
-    const double Cp = Time([&] { MakeTrack(P, "", G.Audio, G.Sparse); ::unlink(Copy.c_str()); },
-                           [&] { return CopySparseAndSync(P, Copy); });
-    const double Ours = Time([&] { MakeTrack(P, "", G.Audio, G.Sparse); }, [&] { return Save(P, true); });
-    Row(G.Name, Ours, Cp, 1.3);
+    const auto T = Time({{[&] { MakeTrack(P, "", G.Audio, G.Sparse); }, [&] { return Save(P, true); }},
+                         {[&] { MakeTrack(P, "", G.Audio, G.Sparse); ::unlink(Copy.c_str()); },
+                          [&] { return CopySparseAndSync(P, Copy); }}},
+                        GRuns);
+    Row(G.Name, T[0], T[1], 1.3);
     if (G.Sparse)
       std::printf("%-34s %lld bytes allocated (cp: %lld) of %lld\n", "  after the grow save", (long long)Allocated(P),
                   (long long)Allocated(Copy), (long long)(G.Audio));
@@ -199,9 +209,8 @@ int main(int argc, char** argv) {
     FileClose(Fd);
     return Ok;
   };
-  GRuns *= 20;
-  const double Today = Time({}, OpenToday), With = Time({}, OpenWith);
-  GRuns /= 20;
+  const auto T = Time({{{}, OpenWith}, {{}, OpenToday}}, GRuns * 20);
+  const double With = T[0], Today = T[1];
   std::printf("%-34s %10.3f %10.3f %+7.3f ms (goal <= +1 ms: %s)\n", "open with ID3v2 lyrics", With, Today,
               With - Today, With - Today <= 1.0 ? "met" : "NOT MET");
   ResetFileIoCounters();

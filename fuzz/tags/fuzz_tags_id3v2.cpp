@@ -19,17 +19,7 @@
 
 namespace {
 
-bool ValidUtf8(const std::string& S) {
-  for (std::size_t I = 0; I < S.size();) {
-    const auto C = static_cast<unsigned char>(S[I]);
-    const std::size_t N = C < 0x80 ? 1 : (C >> 5) == 6 ? 2 : (C >> 4) == 14 ? 3 : (C >> 3) == 30 ? 4 : 0;
-    if (N == 0 || I + N > S.size()) return false;
-    for (std::size_t K = 1; K < N; ++K)
-      if ((static_cast<unsigned char>(S[I + K]) & 0xC0) != 0x80) return false;
-    I += N;
-  }
-  return true;
-}
+bool ValidUtf8(const std::string& S) { return id3v2::IsUtf8(S); }
 
 std::vector<std::string> OtherFrames(std::string_view Tag) {
   const id3v2::TLayout L = id3v2::Walk(Tag);
@@ -79,10 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   }
   const auto Entries = LrcToSyltEntries(Lines);
   for (std::size_t I = 1; I < Entries.size(); ++I) FUZZ_CHECK(Entries[I - 1].Time <= Entries[I].Time);
-  // TagLib stores text as UTF-8 only when it is valid: keep lines that are.
+  // Lines that are not UTF-8 are refused; the others are kept.
   std::vector<std::string> Good;
-  for (const auto& L : Lines)
-    if (ValidUtf8(L) && L.find('\0') == std::string::npos) Good.push_back(L);
+  bool AllGood = true;
+  for (const auto& L : Lines) {
+    if (ValidUtf8(L) && L.find('\0') == std::string::npos)
+      Good.push_back(L);
+    else
+      AllGood &= L.find('\0') != std::string::npos;
+  }
+  {
+    std::string Out, Why;
+    if (!AllGood) FUZZ_CHECK(!RenderID3v2Lyrics("", 0, {Lines, true}, Out, Why) && !Why.empty());
+  }
 
   // The save's plan, from the file.
   const int Fd2 = FileOpen(TrackPath(), true);

@@ -179,6 +179,9 @@ TEST(ID3v2Render, Refusals) {
       {"version 2.2", Tag(2, Frame(2, "TT2", TextData("t"))), {{"a"}, true}, "2.2"},
       {"not a tag", "RIFF....", {{"a"}, true}, "does not start"},
       {"lyrics over the cap", "", {{std::string(9u << 20, 'a')}, true}, "larger than"},
+      {"lyrics not UTF-8: a code point past U+10FFFF", "", {{"ok", "\xF6\xAA\xAA\xAB"}, true}, "not UTF-8"},
+      {"lyrics not UTF-8: an overlong form", "", {{"\xC0\x80"}, true}, "not UTF-8"},
+      {"lyrics not UTF-8: a surrogate", "", {{"\xED\xA0\x80"}, true}, "not UTF-8"},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
