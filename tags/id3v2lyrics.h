@@ -91,7 +91,8 @@ struct TID3v2LyricsUpdate {
 // that language with an empty description gives way to the new one (none is
 // written without stamps). Every other frame is kept byte for byte, in its
 // order, the new frames after them: a second save replaces exactly the frames
-// the first one wrote.
+// the first one wrote. A tag whose frames of ours hold these lyrics already
+// is returned as it is.
 // Old is the track's tag (empty: none). The result fills OldSpace exactly when
 // it fits (padding makes up the rest); else it has at least kID3v2MinPadding
 // of padding and a size that differs from OldSpace by a multiple of 4096 (the

@@ -84,6 +84,18 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
     HadUslt = UsltGoes < R.Uslt.size();
     std::vector<bool> SyltGoes;
     for (const auto& S : R.Sylt) SyltGoes.push_back(S.ContentType == 1 && S.Description.empty() && S.Language == Language);
+    // A tag that holds these lyrics already, in frames of ours, stays as it is.
+    const std::vector<TSyltEntry> Entries = Update.Synced ? LrcToSyltEntries(Update.Lines) : std::vector<TSyltEntry>{};
+    std::vector<const TSyltFrame*> Ours;
+    for (std::size_t I = 0; I < R.Sylt.size(); ++I)
+      if (SyltGoes[I]) Ours.push_back(&R.Sylt[I]);
+    const bool SameSylt = Entries.empty() ? Ours.empty()
+                                          : Ours.size() == 1 && Ours[0]->Format == 2 && Ours[0]->Entries == Entries;
+    if (HadUslt && SameSylt && R.Uslt[UsltGoes].Description.empty() &&
+        R.Uslt[UsltGoes].Text == LrcToUsltText(Update.Lines) && static_cast<int64_t>(Old.size()) == OldSpace) {
+      Out.assign(Old);
+      return true;
+    }
     std::size_t Uslt = 0, Sylt = 0;
     const bool FramesUnsynced = L.Major == 4 && (L.Flags & kUnsync);
     for (const TFrame& F : L.Frames) {

@@ -1,8 +1,9 @@
 // Saves and opens with the ID3v2 lyrics, beside today's.
 //
 //  - in place: a save whose ID3v2 tag fits the old one's space (journaled),
-//    against today's save of the same track (the tag area at the end only);
-//    goal at most 2x. Synced, on TMPDIR's disk and on /dev/shm.
+//    with the lyrics the tag holds and with changed lyrics, against today's
+//    save of the same track (the tag area at the end only); goal at most 2x.
+//    Synced, on TMPDIR's disk and on /dev/shm.
 //  - grow: a save that writes the track anew (tag grown, audio copied, renamed),
 //    against `cp --sparse=always` of the same file plus one fsync, for a 10 MB
 //    track and a 1 GiB sparse one (which must stay sparse); goal at most 1.3x.
@@ -109,11 +110,11 @@ std::string RoomyTag() {
   return Out;
 }
 
-bool Save(const std::string& Path, bool WithID3v2) {
+bool Save(const std::string& Path, bool WithID3v2, const std::vector<std::string>* Lrc = nullptr) {
   TMP3TagWriteFile F;
   F.SetFileName(Path);
   SetProperties(F, GTag);
-  TID3v2LyricsWriter W({GLrc, true});
+  TID3v2LyricsWriter W({Lrc ? *Lrc : GLrc, true});
   if (WithID3v2) F.SetFrontBuilder(&W);
   return F.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2);
 }
@@ -161,8 +162,17 @@ int main(int argc, char** argv) {
     const std::string P = Folder + "/inplace.mp3";
     MakeTrack(P, RoomyTag(), 4 << 20, false);
     Save(P, true);  // settles the tag: every timed save writes the same bytes
-    const auto T = Time({{{}, [&] { return Save(P, true); }}, {{}, [&] { return Save(P, false); }}}, GRuns);
-    Row((std::string("in-place save, 4 MB, ") + Where).c_str(), T[0], T[1], 2.0);
+    // The lyrics in the tag as they are, and changed at every save (one
+    // line more or less: the tag keeps fitting).
+    std::vector<std::string> Other = GLrc;
+    Other.push_back("[03:50]one more line");
+    int Turn = 0;
+    const auto T = Time({{{}, [&] { return Save(P, true); }},
+                         {{}, [&] { return Save(P, true, ++Turn % 2 ? &Other : &GLrc); }},
+                         {{}, [&] { return Save(P, false); }}},
+                        GRuns);
+    Row((std::string("in-place save, 4 MB, ") + Where).c_str(), T[0], T[2], 2.0);
+    Row((std::string("  lyrics changed, ") + Where).c_str(), T[1], T[2], 2.0);
   }
 
   // Growing, against cp --sparse=always + fsync.

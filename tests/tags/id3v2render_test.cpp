@@ -120,6 +120,11 @@ TEST(ID3v2Render, SecondSaveReplacesTheFirstSavesFrames) {
   EXPECT_EQ(C.Uslt, (std::vector<TUsltFrame>{{"eng", "", "a"}, {"deu", "", ""}}));
   EXPECT_EQ(C.Sylt.size(), 1u);
   EXPECT_EQ(Render(Cleared, {{}, true}), Cleared);
+  // The same lyrics in a Latin-1 frame of ours: the tag is left as it is.
+  const std::string Latin = Tag(4, Frame(4, "TIT2", TextData("t")) + Frame(4, "USLT", UsltData(0, "eng", "", "plain")), 100);
+  EXPECT_EQ(Render(Latin, {{"plain"}, true}), Latin);
+  EXPECT_NE(Render(Latin, {{"plain"}, false}), "");
+  EXPECT_NE(Render(Latin, {{"other"}, true}), Latin);
 }
 
 TEST(ID3v2Render, GrowingTagKeepsTheAudioAligned) {
