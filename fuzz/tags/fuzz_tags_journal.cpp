@@ -4,7 +4,8 @@
 // the same bytes and keeps to the journal's limits. Then the same bytes, and a
 // variant made to belong to a scratch track (its inode, fresh checksums), are
 // replayed onto that track: the bytes in front of the journal's start never
-// change, and the track is either untouched or exactly prefix + area.
+// change but for the front range a journal may carry, and the track is either
+// untouched or exactly prefix (with the front range) + area.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -46,8 +47,10 @@ void Replay(const std::string& Bytes, std::size_t Size) {
   const bool Whole = DecodeJournal(Bytes, J);
   if (R == TReplay::Replayed) {
     FUZZ_CHECK(Whole);
+    std::string Front = Before.substr(0, static_cast<std::size_t>(J.Start));
+    if (!J.Front.empty()) Front.replace(static_cast<std::size_t>(J.FrontAt), J.Front.size(), J.Front);
     FUZZ_CHECK(After.size() == static_cast<std::size_t>(J.Start) + J.Area.size());
-    FUZZ_CHECK(After.compare(0, J.Start, Before, 0, J.Start) == 0);
+    FUZZ_CHECK(After.compare(0, J.Start, Front) == 0);
     FUZZ_CHECK(After.compare(J.Start, std::string::npos, J.Area) == 0);
     FUZZ_CHECK(!JournalLeft);
   } else {
@@ -69,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
     FUZZ_CHECK(J.Start >= 0 && J.OldSize >= J.Start && J.OldSize - J.Start <= kJournalMaxArea);
     FUZZ_CHECK(!J.Area.empty() && static_cast<int64_t>(J.Area.size()) <= kJournalMaxArea);
     FUZZ_CHECK(J.GuardSize <= kJournalMaxGuard && J.GuardSize <= J.Start);
+    FUZZ_CHECK(J.Front.empty() || J.FrontAt + static_cast<int64_t>(J.Front.size()) <= J.Start - J.GuardSize);
     FUZZ_CHECK(!J.Track.empty() && J.Track[0] == '/');
   } else {
     FUZZ_CHECK(!Why.empty());

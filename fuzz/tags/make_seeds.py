@@ -115,6 +115,14 @@ def journal(start, old_size, area, path=b"/tmp/track.mp3", guard=4096, guard_crc
     return head + struct.pack("<I", zlib.crc32(head)) + path + area
 
 
+def front_journal(start, old_size, area, front_at, front, path=b"/tmp/track.mp3", guard=4096, guard_crc=0,
+                  inode=1234, device=2049):
+    head = b"VMJOURN2" + struct.pack("<QQQQQQQIII", device, inode, start, old_size, len(area), front_at,
+                                     len(front), guard, guard_crc, len(path))
+    head += struct.pack("<I", zlib.crc32(path + front + area))
+    return head + struct.pack("<I", zlib.crc32(head)) + path + front + area
+
+
 AREA = v2([field(b"IND", b"10"), field(b"LYR", b"new\r\n")]) + id3(b"new")
 WHOLE = journal(9000, 9600, AREA)
 JOURNAL = {
@@ -129,6 +137,8 @@ JOURNAL = {
     "relative_path": journal(9000, 9600, AREA, path=b"relative.mp3"),
     "start_past_old_end": journal(9700, 9600, AREA),
     "empty": b"",
+    "front_range": front_journal(9000, 9600, AREA, 10, b"ID3 front bytes"),
+    "front_into_guard": front_journal(9000, 9600, AREA, 4900, b"x" * 200),
 }
 
 
