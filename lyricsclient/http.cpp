@@ -43,21 +43,11 @@ namespace {
 
 // The queue holds at most this much before the transfer pauses.
 constexpr std::size_t kQueueLimit = 64 * 1024;
-// Headers kept of one answer (a hostile server may send any number).
-constexpr std::size_t kMaxHeaders = 100;
-constexpr std::size_t kMaxHeaderLine = 8 * 1024;
-
 std::string Lower(std::string_view S) {
   std::string L(S);
   for (char& C : L)
     if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
   return L;
-}
-
-std::string_view Trim(std::string_view S) {
-  while (!S.empty() && static_cast<unsigned char>(S.front()) <= ' ') S.remove_prefix(1);
-  while (!S.empty() && static_cast<unsigned char>(S.back()) <= ' ') S.remove_suffix(1);
-  return S;
 }
 
 bool IsWebScheme(std::string_view Url) {
@@ -119,11 +109,9 @@ struct THttpStream::TImpl {
   bool Attached = false;
 
   // The current answer.
-  long Status = 0;
-  bool HeadersDone = false;
-  std::vector<std::pair<std::string, std::string>> Headers;
-  std::string Queue;  // received, not yet read: Queue[Head..]
-  std::size_t Head = 0;
+  THttpHead Head;
+  std::string Queue;  // received, not yet read: Queue[Taken..]
+  std::size_t Taken = 0;
   bool Paused = false;
   bool Connected = false;   // the connection stood (or an answer came)
   TNetClock::time_point LastActivity;
@@ -131,7 +119,7 @@ struct THttpStream::TImpl {
   CURLcode Result = CURLE_OK;
   TNetError Error;
 
-  std::size_t Available() const { return Queue.size() - Head; }
+  std::size_t Available() const { return Queue.size() - Taken; }
 
   bool Fail(TNetFailure Kind, std::string Text) {
     if (!Error) Error = {Kind, std::move(Text)};
@@ -142,14 +130,14 @@ struct THttpStream::TImpl {
     auto* R = static_cast<TImpl*>(User);
     const std::size_t Len = Size * Count;
     R->LastActivity = TNetClock::now();
-    if (R->Status >= 300 && R->Status < 400) return Len;  // a redirect's body is not wanted
+    if (R->Head.Status >= 300 && R->Head.Status < 400) return Len;  // a redirect's body is not wanted
     if (R->Available() >= kQueueLimit) {
       R->Paused = true;
       return CURL_WRITEFUNC_PAUSE;
     }
-    if (R->Head > 0 && R->Head == R->Queue.size()) {
+    if (R->Taken > 0 && R->Taken == R->Queue.size()) {
       R->Queue.clear();
-      R->Head = 0;
+      R->Taken = 0;
     }
     R->Queue.append(Data, Len);
     return Len;
@@ -158,22 +146,9 @@ struct THttpStream::TImpl {
   static size_t OnHeader(char* Data, size_t Size, size_t Count, void* User) {
     auto* R = static_cast<TImpl*>(User);
     const std::size_t Len = Size * Count;
-    const std::string_view Line(Data, std::min(Len, kMaxHeaderLine));
     R->LastActivity = TNetClock::now();
     R->Connected = true;
-    if (Line.rfind("HTTP/", 0) == 0) {  // a new answer (1xx ones come before the final)
-      R->Headers.clear();
-      R->Status = 0;
-      const std::size_t Sp = Line.find(' ');
-      if (Sp != std::string_view::npos)
-        for (std::size_t I = Sp + 1; I < Line.size() && I < Sp + 4 && Line[I] >= '0' && Line[I] <= '9'; ++I)
-          R->Status = R->Status * 10 + (Line[I] - '0');
-    } else if (Trim(Line).empty()) {
-      if (R->Status >= 200) R->HeadersDone = true;
-    } else if (const std::size_t Colon = Line.find(':');
-               Colon != std::string_view::npos && R->Headers.size() < kMaxHeaders) {
-      R->Headers.emplace_back(Trim(Line.substr(0, Colon)), Trim(Line.substr(Colon + 1)));
-    }
+    R->Head.Line(std::string_view(Data, Len));
     return Len;
   }
 
@@ -235,11 +210,9 @@ struct THttpStream::TImpl {
 
   // A new transfer for Url.
   bool Begin() {
-    Status = 0;
-    HeadersDone = false;
-    Headers.clear();
+    Head = THttpHead{};
     Queue.clear();
-    Head = 0;
+    Taken = 0;
     Paused = false;
     Connected = false;
     Done = false;
@@ -374,20 +347,20 @@ bool THttpStream::Open(const TOptions& Options) {
   const std::optional<TOrigin> Home = OriginOf(*R.Curl, R.Url);
   for (;;) {
     if (!R.Begin()) return false;
-    if (!R.Pump([&R] { return R.HeadersDone; })) {
+    if (!R.Pump([&R] { return R.Head.Complete; })) {
       R.EndTransfer();
       return false;
     }
-    if (!R.HeadersDone) {  // ended cleanly without a complete answer
+    if (!R.Head.Complete) {  // ended cleanly without a complete answer
       R.EndTransfer();
       return R.Fail(TNetFailure::Broken, HostOfUrl(R.Url) + " sent a broken answer");
     }
     char* Next = nullptr;
-    const bool Redirect = R.Status >= 300 && R.Status < 400 &&
+    const bool Redirect = R.Head.Status >= 300 && R.Head.Status < 400 &&
                           R.Curl->easy_getinfo(R.Easy, CURLINFO_REDIRECT_URL, &Next) == CURLE_OK && Next && *Next;
     if (!Redirect) return true;
     const std::string To = Next;
-    const long Status = R.Status;
+    const long Status = R.Head.Status;
     R.EndTransfer();
     const std::string H = HostOfUrl(R.Url);
     const std::optional<TOrigin> There = OriginOf(*R.Curl, To);
@@ -405,16 +378,11 @@ bool THttpStream::Open(const TOptions& Options) {
   }
 }
 
-long THttpStream::Status() const { return F->Status; }
+long THttpStream::Status() const { return F->Head.Status; }
 
-std::string THttpStream::Header(std::string_view Name) const {
-  const std::string Want = Lower(Name);
-  for (const auto& [K, V] : F->Headers)
-    if (Lower(K) == Want) return V;
-  return {};
-}
+std::string THttpStream::Header(std::string_view Name) const { return F->Head.Find(Name); }
 
-const std::vector<std::pair<std::string, std::string>>& THttpStream::Headers() const { return F->Headers; }
+const std::vector<std::pair<std::string, std::string>>& THttpStream::Headers() const { return F->Head.Headers; }
 
 const std::string& THttpStream::Url() const { return F->Url; }
 
@@ -427,8 +395,8 @@ bool THttpStream::Read(void* Buffer, std::size_t Size, std::size_t& Got) {
   if (R.Available() == 0 && !R.Done && !R.Pump([&R] { return R.Available() > 0; })) return false;
   if (R.Available() > 0) {
     Got = std::min(Size, R.Available());
-    std::memcpy(Buffer, R.Queue.data() + R.Head, Got);
-    R.Head += Got;
+    std::memcpy(Buffer, R.Queue.data() + R.Taken, Got);
+    R.Taken += Got;
     return true;
   }
   if (R.Result != CURLE_OK) {
@@ -445,13 +413,6 @@ void THttpStream::Close() {
 }
 
 // ---- One whole request.
-
-std::string THttpAnswer::Header(std::string_view Name) const {
-  const std::string Want = Lower(Name);
-  for (const auto& [K, V] : Headers)
-    if (Lower(K) == Want) return V;
-  return {};
-}
 
 THttpAnswer HttpFetch(const THttpRequest& Request) {
   THttpAnswer A;

@@ -89,6 +89,24 @@ std::string DurationText(std::chrono::milliseconds Time);
 // "4 MiB", "512 KiB", "100 bytes".
 std::string SizeText(std::size_t Bytes);
 
+// The head of an answer, read line by line as it arrives (interim 1xx
+// answers come first and are dropped). At most kMaxHeaders headers of at
+// most kMaxHeaderLine characters are kept; names and values are trimmed.
+struct THttpHead {
+  static constexpr std::size_t kMaxHeaders = 100;
+  static constexpr std::size_t kMaxHeaderLine = 8 * 1024;
+
+  long Status = 0;        // of the latest status line ("HTTP/1.1 404 Not Found"), 0 to 999
+  bool Complete = false;  // the final answer's head has ended
+  std::vector<std::pair<std::string, std::string>> Headers;
+
+  // One line with its line end: a status line starts a new answer, an empty
+  // line ends the head, "Name: value" adds a header.
+  void Line(std::string_view Text);
+  // Header Name's value (case-insensitive); empty when absent.
+  std::string Find(std::string_view Name) const;
+};
+
 class THttpStream {
  public:
   struct TOptions {

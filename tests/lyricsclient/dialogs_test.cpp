@@ -114,6 +114,7 @@ TEST_F(LyricsGui, StatusLineIsPaintedWhileTheSearchRuns) {
   // The result pages come in slowly: the window paints the count as it grows.
   const std::string P1 = TTestServer::ReadPage("titles_p1.html");
   Server.Trickle(kQuery, P1, 20ms, 100);
+  SetInternetTimeouts(2000ms, 10s);
   Server.File(kQuery + "&page=2", "titles_p2.html");
   Server.File(kQuery + "&page=3", "titles_p3.html");
   Server.File("/lyrics/101", "lyrics_101.html");
@@ -151,6 +152,7 @@ void PrintTo(const TCloseRow& R, std::ostream* Os) { *Os << R.Name; }
 class CloseWhileSearching : public LyricsGui, public ::testing::WithParamInterface<TCloseRow> {};
 
 TEST_P(CloseWhileSearching, TakesNothing) {
+  SetInternetTimeouts(2000ms, 10s);  // the trickle is no stall
   const std::string P1 = TTestServer::ReadPage("titles_p1.html");
   Server.Trickle(kQuery, P1, 1000ms);  // one byte a second
   {
@@ -183,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(LyricsGui, F12WhileSearchingOnlyOpensTheBrowser) {
+  SetInternetTimeouts(2000ms, 10s);
   Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 1000ms);
   TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");

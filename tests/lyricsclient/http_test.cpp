@@ -124,6 +124,7 @@ TEST_F(Http, CancelFromAnotherThreadStopsTheRequest) {
   TCancel Cancel;
   THttpRequest R = Get("/slow");
   R.Cancel = &Cancel;
+  R.Limits.Idle = 10s;  // the trickle is no stall
   std::thread Canceller;
   R.Progress = [&](std::size_t N) {
     if (N == 3) Canceller = std::thread([&] { Cancel.Cancel(); });
@@ -148,6 +149,7 @@ TEST_F(Http, OneTokenStopsRequestsOnSeveralThreads) {
     Threads.emplace_back([&, I] {
       THttpRequest R = Get("/slow" + std::to_string(I));
       R.Cancel = &Cancel;
+      R.Limits.Idle = 10s;
       Answers[I] = HttpFetch(R);
     });
   while (Server.Requests().size() < Answers.size()) std::this_thread::sleep_for(5ms);
@@ -172,6 +174,31 @@ TEST_F(Http, RequestsOnSeveralThreadsBindOnceAndKeepTheirOwnLimits) {
   EXPECT_EQ(Answers[0].Failure, TNetFailure::Idle);
   EXPECT_EQ(Answers[0].Error, HostPort() + " sent nothing for 0.3 s");
   for (std::size_t I = 1; I < Answers.size(); ++I) EXPECT_EQ(Answers[I].Body, "alpha");
+}
+
+TEST(HttpHead, KeepsTheFinalAnswersStatusAndHeaders) {
+  THttpHead H;
+  for (const char* L : {"HTTP/1.1 100 Continue\r\n", "X-Early: 1\r\n", "\r\n", "HTTP/1.1 404 Not Found\r\n",
+                        "Content-Type:  text/html \r\n", "Retry-After: 7\r\n", "no colon here\r\n", "\r\n",
+                        "Trailer-Like: late\r\n"})
+    H.Line(L);
+  EXPECT_EQ(H.Status, 404);
+  EXPECT_TRUE(H.Complete);
+  EXPECT_EQ(H.Headers, (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "text/html"},
+                                                                         {"Retry-After", "7"}}));
+  EXPECT_EQ(H.Find("content-TYPE"), "text/html");
+  EXPECT_EQ(H.Find("X-Early"), "") << "the interim answer's headers are gone";
+
+  THttpHead Odd;
+  Odd.Line("HTTP/1.1 20000000000 Huge\r\n");
+  EXPECT_EQ(Odd.Status, 200) << "three digits at most";
+  Odd.Line("HTTP/1.1 abc\r\n");
+  EXPECT_EQ(Odd.Status, 0);
+  Odd.Line("\r\n");
+  EXPECT_FALSE(Odd.Complete) << "no final status";
+  for (int I = 0; I < 500; ++I) Odd.Line("H" + std::to_string(I) + ": " + std::string(20000, 'v') + "\r\n");
+  EXPECT_EQ(Odd.Headers.size(), THttpHead::kMaxHeaders);
+  EXPECT_LE(Odd.Headers[0].second.size(), THttpHead::kMaxHeaderLine);
 }
 
 TEST(NetTexts, NameServersTimesAndSizes) {

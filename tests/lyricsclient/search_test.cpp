@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFailureRow{"NothingListed", [](TTestServer& S) { S.Page(kX, "<HTML>none</HTML>"); }, "No Titles Found !"},
         TFailureRow{"Silent", [](TTestServer& S) { S.Silent(kX); }, "%S sent nothing for 0.3 s"},
         TFailureRow{"TrickleBeyondTheTotalTime",
-                    [](TTestServer& S) { S.Trickle(kX, std::string(1000, 'x'), 50ms); },
+                    [](TTestServer& S) { S.Trickle(kX, std::string(1000, 'x'), 20ms); },
                     "%S did not answer within 1 s"},
         TFailureRow{"ClosedWithoutAnswer", [](TTestServer& S) { S.Drop(kX); },
                     "%S closed the connection without an answer"},
@@ -348,6 +348,7 @@ TEST_F(Search, ALyricsLinkRedirectedElsewhereGivesNothing) {
 }
 
 TEST_F(Search, ACancelledSearchStopsItsRequestAndTellsNothing) {
+  SetInternetTimeouts(2000ms, 10s);  // the trickle is no stall
   Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 100ms);
   TCancel Cancel;
   std::thread Canceller([&] {
@@ -379,15 +380,14 @@ TEST_F(Search, CancelledBeforeTheLyricsAsksNoMore) {
 }
 
 TEST_F(Search, TheWholeSearchHasABudget) {
-  // Each page trickles within the request's limits; together they are too slow.
-  Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 10ms, 40);
-  Server.Trickle(kQuery + "&page=2", TTestServer::ReadPage("titles_p2.html"), 10ms, 40);
-  Server.Trickle(kQuery + "&page=3", TTestServer::ReadPage("titles_p3.html"), 10ms, 40);
-  Server.File("/lyrics/101", "lyrics_101.html");
+  // Page 2 trickles within the request's limits, but beyond the search's.
+  ServeBlueSky();
+  Server.Trickle(kQuery + "&page=2", TTestServer::ReadPage("titles_p2.html"), 100ms);
   TSearchControl Control;
   Control.Budget = 500ms;
   EXPECT_EQ(GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, "Blue Sky", "", ""), Result, Control), SearchDone);
   ASSERT_EQ(Host.TitleLists.size(), 1u) << "what came in time is listed";
+  EXPECT_EQ(Host.TitleLists[0], TLines(kBlueSkyTitles.begin(), kBlueSkyTitles.begin() + 6));
   EXPECT_EQ(Result.LyricsText, "");
   EXPECT_EQ(Host.Errors, TLines{"The search at " + HostPort() + " took more than 0.5 s: stopped"});
   EXPECT_NE(Server.Targets().back(), "/lyrics/101") << "nothing is asked once the budget is spent";

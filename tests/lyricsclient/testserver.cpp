@@ -47,35 +47,37 @@ std::string TTestServer::Base() const { return "http://127.0.0.1:" + std::to_str
 
 void TTestServer::Page(const std::string& Target, const std::string& Body) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Page, Body};
+  FRoutes[Target] = Route(TKind::Page, Body);
 }
 
 void TTestServer::File(const std::string& Target, const std::string& Name) { Page(Target, ReadPage(Name)); }
 
 void TTestServer::Endless(const std::string& Target) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Endless, {}};
+  FRoutes[Target] = Route(TKind::Endless);
 }
 
 void TTestServer::Silent(const std::string& Target) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Silent, {}};
+  FRoutes[Target] = Route(TKind::Silent);
 }
 
 void TTestServer::Stall(const std::string& Target, const std::string& Body, std::size_t Count) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Stall, Body, Count};
+  FRoutes[Target] = Route(TKind::Stall, Body, Count);
 }
 
 void TTestServer::Drop(const std::string& Target) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Drop, {}};
+  FRoutes[Target] = Route(TKind::Drop);
 }
 
 void TTestServer::Trickle(const std::string& Target, const std::string& Body, std::chrono::milliseconds Interval,
                           std::size_t Step) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Trickle, Body, std::max<std::size_t>(Step, 1), Interval};
+  TRoute R = Route(TKind::Trickle, Body, std::max<std::size_t>(Step, 1));
+  R.Interval = Interval;
+  FRoutes[Target] = R;
 }
 
 void TTestServer::Redirect(const std::string& Target, const std::string& Location, int Status) {
@@ -84,7 +86,7 @@ void TTestServer::Redirect(const std::string& Target, const std::string& Locatio
 
 void TTestServer::Answer(const std::string& Target, int Status, const std::string& Body, const std::string& Headers) {
   std::lock_guard Lock(FMutex);
-  TRoute R{TKind::Page, Body};
+  TRoute R = Route(TKind::Page, Body);
   R.Status = Status;
   R.Headers = Headers;
   FRoutes[Target] = R;
@@ -92,7 +94,7 @@ void TTestServer::Answer(const std::string& Target, int Status, const std::strin
 
 void TTestServer::Raw(const std::string& Target, const std::string& Text) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Raw, Text};
+  FRoutes[Target] = Route(TKind::Raw, Text);
 }
 
 std::vector<TTestServer::TRequest> TTestServer::Requests() const {
@@ -259,7 +261,7 @@ void TTestServer::Handle(int Fd) {
   bool Closed = false;
   TRoute Route;
   if (!Find(Target, Route)) {
-    Route = {TKind::Page, "Not found"};
+    Route = TTestServer::Route(TKind::Page, "Not found");
     Route.Status = 404;
   }
   const auto Header = [&Route](std::size_t Length) {

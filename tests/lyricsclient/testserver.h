@@ -73,6 +73,13 @@ class TTestServer {
     int Status = 200;
     std::string Headers;
   };
+  static TRoute Route(TKind Kind, const std::string& Body = {}, std::size_t Count = 0) {
+    TRoute R;
+    R.Kind = Kind;
+    R.Body = Body;
+    R.Count = Count;
+    return R;
+  }
 
   void Run();
   void Handle(int Fd);
