@@ -131,6 +131,7 @@ TEST_F(SearchTest, CancelWhileAPageTricklesChangesNothing) {
   T.Lyrics = {"old words"};
   edtest::MakeTrack(Track, &T);
   Start({Track});
+  lyrics::SetInternetTimeouts(2000ms, 10s);  // the trickle is no stall
   Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 1000ms);
   bool Painted = false;
   Fake.OnDialog = [&](QDialog& D) {
