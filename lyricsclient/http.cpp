@@ -114,6 +114,7 @@ struct THttpStream::TImpl {
   std::size_t Taken = 0;
   bool Paused = false;
   bool Connected = false;   // the connection stood (or an answer came)
+  TNetClock::time_point StepStart;  // of the current address (redirects start new steps)
   TNetClock::time_point LastActivity;
   bool Done = false;
   CURLcode Result = CURLE_OK;
@@ -227,7 +228,7 @@ struct THttpStream::TImpl {
       Opt.Cancel->Attach(Multi);
       Attached = true;
     }
-    LastActivity = TNetClock::now();
+    StepStart = LastActivity = TNetClock::now();
     return true;
   }
 
@@ -313,7 +314,9 @@ struct THttpStream::TImpl {
         return false;
       }
       const auto Now = TNetClock::now();
-      const auto IdleEnd = Connected ? LastActivity + Opt.Limits.Idle : Start + Opt.Limits.Connect + Opt.Limits.Idle;
+      // Before the connection stands, curl's connect time-out applies; this is the backstop.
+      const auto IdleEnd =
+          Connected ? LastActivity + Opt.Limits.Idle : StepStart + Opt.Limits.Connect + Opt.Limits.Idle;
       const auto TotalEnd = Start + Opt.Limits.Total;
       const auto Until = std::min({IdleEnd, TotalEnd, Opt.Deadline});
       if (Now >= Until) {
