@@ -3,6 +3,7 @@
 
 #include "lyricsclient/artsel.h"
 #include "lyricsclient/getlyrparse.h"
+#include "lyricsclient/hostbridge.h"
 #include "lyricsclient/songsel.h"
 #include "platform/processseam.h"
 #include "platform/uiseam.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace lyrics {
 
@@ -84,6 +87,10 @@ std::string TGetLyrics::QueryUrl() const {
 }
 
 void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
+  if (Searching()) {  // F12 while a search runs: the browser only
+    if (!Sender) ui::Processes().OpenUrl(FromAnsi(QueryUrl()));
+    return;
+  }
   GetLyricsBtn->setEnabled(false);
   const std::string Url = QueryUrl();
   if (!Sender) {
@@ -91,13 +98,22 @@ void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
     GetLyricsBtn->setEnabled(true);
     return;
   }
-  TSearchResult Found{LyricsText, FoundTitle, FoundArtist, FoundAlbum};
-  const std::uint8_t Outcome = GetLyricsFromServer(*this, FSources.Site, Url, Found);
-  LyricsText = Found.LyricsText;
-  FoundTitle = Found.FoundTitle;
-  FoundArtist = Found.FoundArtist;
-  FoundAlbum = Found.FoundAlbum;
-  switch (Outcome) {
+  auto Job = std::make_shared<TJob>();
+  Job->Result = {LyricsText, FoundTitle, FoundArtist, FoundAlbum};
+  FWorker.Start(
+      [this, Site = FSources.Site, Url, Job](TNetWorker& Worker) {
+        THostBridge Bridge(Worker, *this);
+        Job->Outcome = GetLyricsFromServer(Bridge, Site, Url, Job->Result, TSearchControl{&Worker.Token()});
+      },
+      [this, Url, Job] { SearchEnded(Url, *Job); });
+}
+
+void TGetLyrics::SearchEnded(const std::string& Url, const TJob& Job) {
+  LyricsText = Job.Result.LyricsText;
+  FoundTitle = Job.Result.FoundTitle;
+  FoundArtist = Job.Result.FoundArtist;
+  FoundAlbum = Job.Result.FoundAlbum;
+  switch (Job.Outcome) {
     case SearchNoConnection:
       ui::Processes().OpenUrl(FromAnsi(Url));
       done(Accepted);
@@ -109,6 +125,11 @@ void TGetLyrics::GetLyricsBtnClick(QObject* Sender) {
       GetLyricsBtn->setEnabled(true);  // another try
       break;
   }
+}
+
+void TGetLyrics::done(int Result) {
+  if (Searching()) FWorker.Cancel();
+  QDialog::done(Result);
 }
 
 void TGetLyrics::FormKeyDown(int Key) {
@@ -140,6 +161,10 @@ std::string TGetLyrics::SelectTitle(const std::vector<std::string>& Lines) { ret
 
 void TGetLyrics::ShowError(const std::string& Text) {
   ui::Ui().MessageBox(this, FromAnsi(Text), ui::TMsgKind::Error, ui::TMsgButtons::OK);
+}
+
+void TGetLyrics::ShowWarning(const std::string& Text) {
+  ui::Ui().MessageBox(this, FromAnsi(Text), ui::TMsgKind::Warning, ui::TMsgButtons::OK);
 }
 
 }  // namespace lyrics

@@ -2,9 +2,16 @@
 // "Continue", which runs the search (getlyr.h) with the pickers and closes
 // with the lyrics found. F12 opens the query in the web browser instead.
 // The dialog searches the sources it was made with.
+//
+// The search runs on a worker thread (TNetWorker): the dialog keeps painting
+// and its status line follows the search; the pickers and message boxes still
+// open on the GUI thread, the search waiting for them (THostBridge). Cancel,
+// Escape or closing the dialog stop the search at once: the request in
+// flight is aborted and nothing of it is taken.
 #pragma once
 
 #include "lyricsclient/getlyr.h"
+#include "lyricsclient/networker.h"
 #include "lyricsclient/sources.h"
 
 #include <QDialog>
@@ -33,23 +40,37 @@ class TGetLyrics : public QDialog, private TSearchHost {
   std::string LyricsText;  // every line ended by CR LF; empty when none
   std::string FoundTitle, FoundArtist, FoundAlbum;
 
-  // Runs a search; without a sender (F12) opens the query in the browser.
+  // Starts a search (it goes on while the event loop runs); without a sender
+  // (F12) opens the query in the browser.
   void GetLyricsBtnClick(QObject* Sender);
   // Key preview: F12 opens the query in the browser.
   void FormKeyDown(int Key);
+  // A search was started and has neither ended nor been cancelled.
+  bool Searching() const { return FWorker.Running(); }
+  // Closing the dialog, whatever the way, cancels a running search.
+  void done(int Result) override;
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;
 
  private:
+  struct TJob {
+    std::uint8_t Outcome = SearchNoTitle;
+    TSearchResult Result;
+  };
+
   const TLyricsSources FSources;
+  TNetWorker FWorker{this};  // runs the search; destroyed (cancelled, joined) before the widgets
 
   std::string QueryUrl() const;
+  // On the GUI thread when a search that was not cancelled returned.
+  void SearchEnded(const std::string& Url, const TJob& Job);
   void ShowStatus(const std::string& Text) override;
   void ShowArtist(const std::string& Artist) override;
   std::string SelectArtist(const std::vector<std::string>& Lines) override;
   std::string SelectTitle(const std::vector<std::string>& Lines) override;
   void ShowError(const std::string& Text) override;
+  void ShowWarning(const std::string& Text) override;
 };
 
 }  // namespace lyrics

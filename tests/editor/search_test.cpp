@@ -7,13 +7,16 @@
 #include "controls/memo.h"
 #include "lyricsclient/getlyrdlg.h"
 #include "lyricsclient/getlyrparse.h"
+#include "lyricsclient/searchwait.h"
 #include "lyricsclient/songsel.h"
 #include "lyricsclient/testserver.h"
 #include "lyricsclient/wininet.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <chrono>
@@ -50,8 +53,7 @@ class SearchTest : public EditorTest {
     Fake.OnDialog = [this](QDialog& D) {
       if (auto* G = dynamic_cast<lyrics::TGetLyrics*>(&D)) {
         Searched.push_back({G->Title->text(), G->Artist->text(), G->Album->text()});
-        G->GetLyricsBtn->click();
-        return G->result();
+        return RunSearch(*G);
       }
       if (auto* S = dynamic_cast<lyrics::TSongSelect*>(&D)) {
         S->accept();
@@ -109,7 +111,10 @@ TEST_F(SearchTest, NoFillsTheLyricsOnlyAndCancelNothing) {
   EXPECT_EQ(Form->Lyrics->Text(), "old words");
   EXPECT_FALSE(Form->Modified);
 
-  Server.Page("/query/normal?album=Mine&song=Blue+Sky", TTestServer::ReadPage("titles_p1.html"));
+  const std::string Mine = "/query/normal?album=Mine&song=Blue+Sky";
+  Server.File(Mine, "titles_p1.html");
+  Server.File(Mine + "&page=2", "titles_p2.html");
+  Server.File(Mine + "&page=3", "titles_p3.html");
   AnswerSearch(ui::TMsgResult::No);
   Form->ServerBtn->click();
   EXPECT_EQ(Form->Lyrics->Lines().first(), "First line of the song");
@@ -117,6 +122,38 @@ TEST_F(SearchTest, NoFillsTheLyricsOnlyAndCancelNothing) {
   EXPECT_EQ(Form->Artist->text(), "");
   EXPECT_EQ(Form->Album->text(), "Mine");
   EXPECT_TRUE(Form->Modified);
+}
+
+TEST_F(SearchTest, CancelWhileAPageTricklesChangesNothing) {
+  const QString Track = Path("x.mp3");
+  TTrackTags T;
+  T.Title = "Blue Sky";
+  T.Lyrics = {"old words"};
+  edtest::MakeTrack(Track, &T);
+  Start({Track});
+  lyrics::SetInternetTimeouts(2000ms, 10s);  // the trickle is no stall
+  Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 1000ms);
+  bool Painted = false;
+  Fake.OnDialog = [&](QDialog& D) {
+    auto* G = dynamic_cast<lyrics::TGetLyrics*>(&D);
+    if (!G) return int(QDialog::Rejected);
+    G->show();
+    G->GetLyricsBtn->click();
+    // The window goes on while bytes come in; then the user cancels.
+    Painted = QTest::qWaitFor([&] { return G->Status->text().startsWith("Getting page 1, "); }, 10000);
+    G->BitBtn3->click();
+    return G->result();
+  };
+  Form->GetfromLyricsServer1->trigger();
+  EXPECT_TRUE(Painted);
+  QTest::qWait(200);
+  EXPECT_TRUE(Fake.Messages.empty()) << "no \"No Titles Found !\" afterwards";
+  EXPECT_EQ(Fake.DialogCount, 1);
+  EXPECT_EQ(Form->Lyrics->Text(), "old words");
+  EXPECT_EQ(Form->Title->text(), "Blue Sky");
+  EXPECT_FALSE(Form->Modified);
+  ASSERT_TRUE(Server.WaitForEnd(0, 5000ms));
+  EXPECT_TRUE(Server.Requests()[0].ClientClosed) << "the request was aborted";
 }
 
 TEST(SearchServerKey, AbsentOrInvalidGivesTheBuiltInServer) {

@@ -1,6 +1,7 @@
 // The editor's "Get from Internet Server" command: the dialog's pre-fill, the
 // search, and the question whether the tags are taken too.
 #include "guifixture.h"
+#include "searchwait.h"
 
 #include "controls/tablist.h"
 #include "lyricsclient/getlyrdlg.h"
@@ -58,10 +59,7 @@ class Command : public LyricsGui {
  protected:
   std::optional<TSearchCommandResult> Run(ui::TMsgResult AnswerToQuestion) {
     ServeBlueSky();
-    Answer<TGetLyrics>([](TGetLyrics& D) {
-      D.GetLyricsBtn->click();
-      return D.result();
-    });
+    Answer<TGetLyrics>([](TGetLyrics& D) { return RunSearch(D); });
     Answer<TSongSelect>([](TSongSelect& P) {
       P.accept();
       return P.result();
@@ -99,12 +97,9 @@ TEST_F(Command, NoTakesTheLyricsOnly) {
 TEST_F(Command, CancelTakesNothing) { EXPECT_FALSE(Run(ui::TMsgResult::Cancel)); }
 
 TEST_F(Command, NoLyricsAsksNothing) {
+  ServeBlueSky();
   Server.Page("/lyrics/101", "<HTML>no lines here</HTML>");
-  Server.Page(kQuery, TTestServer::ReadPage("titles_p1.html"));
-  Answer<TGetLyrics>([](TGetLyrics& D) {
-    D.GetLyricsBtn->click();
-    return D.result();
-  });
+  Answer<TGetLyrics>([](TGetLyrics& D) { return RunSearch(D); });
   Answer<TSongSelect>([](TSongSelect& P) {
     P.accept();
     return P.result();
@@ -127,10 +122,7 @@ TEST_F(LyricsGui, CodePageTextCrossesTheDialogBoundary) {
               "<TABLE><TR><TH>x</TH></TR><TR><TD><A HREF=\"/a\">S\xE9verine</A></TD><TD><A HREF=\"/b\">\xC9t\xE9</A>"
               "</TD><TD><A HREF=\"/l\">Caf\xE9</A></TD></TR></TABLE>");
   Server.Page("/l", "Un caf\xE9 noir<BR>\n");
-  Answer<TGetLyrics>([](TGetLyrics& D) {
-    D.GetLyricsBtn->click();
-    return D.result();
-  });
+  Answer<TGetLyrics>([](TGetLyrics& D) { return RunSearch(D); });
   Answer<TSongSelect>([](TSongSelect& P) {
     EXPECT_EQ(P.SongsLB->Items()[0], QString::fromUtf8("S\xC3\xA9verine\t\xC3\x89t\xC3\xA9\tCaf\xC3\xA9\t/l"));
     P.accept();

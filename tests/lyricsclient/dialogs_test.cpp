@@ -1,5 +1,6 @@
 // The search dialog and the two pickers, with the scripted desktop.
 #include "guifixture.h"
+#include "searchwait.h"
 
 #include "controls/tablist.h"
 #include "lyricsclient/artsel.h"
@@ -9,11 +10,13 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
 
 using namespace lyrics;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -67,14 +70,16 @@ TEST_F(LyricsGui, ContinueRunsTheSearchThroughTheTitlePicker) {
   });
   TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
-  D.GetLyricsBtn->click();
-  EXPECT_EQ(D.result(), QDialog::Accepted);
+  EXPECT_EQ(RunSearch(D), QDialog::Accepted);
   EXPECT_EQ(Fake.DialogCount, 1);
   EXPECT_EQ(D.FoundTitle, "Blue Sky (Live)");
   EXPECT_EQ(D.FoundArtist, "Red River");
   EXPECT_EQ(D.FoundAlbum, "First Light");
   EXPECT_EQ(D.LyricsText, "") << "no such page on the server";
-  EXPECT_EQ(D.Status->text(), "Getting lyrics ...9 bytes");
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text, QString::fromStdString(Server.Base().substr(7) + " answered 404 Not Found"));
+  EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
+  EXPECT_EQ(D.Status->text(), "Requesting lyrics");
   EXPECT_FALSE(D.GetLyricsBtn->isEnabled());
   EXPECT_EQ(Server.Targets().back(), "/lyrics/102");
 }
@@ -86,6 +91,8 @@ TEST_F(LyricsGui, EnterInTheDialogPressesContinue) {
   D.Title->setText("Blue Sky");
   D.show();
   QTest::keyClick(&D, Qt::Key_Return);
+  EXPECT_TRUE(D.Searching());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !D.Searching(); }, 20000));
   EXPECT_EQ(D.result(), QDialog::Accepted);
   EXPECT_EQ(D.FoundTitle, "Blue Sky");
   EXPECT_FALSE(D.LyricsText.empty());
@@ -101,24 +108,124 @@ struct TPaintLog : QObject {
   QLabel* Label;
   QStringList Texts;
 };
+TPaintLog* StatusPaints = nullptr;
 
 TEST_F(LyricsGui, StatusLineIsPaintedWhileTheSearchRuns) {
-  ServeBlueSky();
-  Answer<TSongSelect>(Accept);
+  // The result pages come in slowly: the window paints the count as it grows.
+  const std::string P1 = TTestServer::ReadPage("titles_p1.html");
+  Server.Trickle(kQuery, P1, 20ms, 100);
+  SetInternetTimeouts(2000ms, 10s);
+  Server.File(kQuery + "&page=2", "titles_p2.html");
+  Server.File(kQuery + "&page=3", "titles_p3.html");
+  Server.File("/lyrics/101", "lyrics_101.html");
+  QStringList PaintedAtThePicker;
+  Answer<TSongSelect>([&](TSongSelect& P) {
+    PaintedAtThePicker = StatusPaints->Texts;
+    return Accept(P);
+  });
   TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.show();
   QCoreApplication::processEvents();
-  TPaintLog Log(D.Status);
-  D.GetLyricsBtn->click();  // no event loop runs in between
-  EXPECT_TRUE(Log.Texts.contains("Requesting list ..."));
-  EXPECT_TRUE(Log.Texts.contains("Getting page 2, " + QString::number(TTestServer::ReadPage("titles_p1.html").size() +
-                                                                       TTestServer::ReadPage("titles_p2.html").size()) +
-                                 " bytes"));
-  EXPECT_TRUE(Log.Texts.contains("Select Title..."));
-  EXPECT_TRUE(Log.Texts.contains("Requesting lyrics"));
-  EXPECT_TRUE(Log.Texts.contains(
-      "Getting lyrics ..." + QString::number(TTestServer::ReadPage("lyrics_101.html").size()) + " bytes"));
+  TPaintLog PaintLog(D.Status);
+  StatusPaints = &PaintLog;
+  EXPECT_EQ(RunSearch(D), QDialog::Accepted);
+  QStringList Counts = PaintLog.Texts.filter(QRegularExpression("^Getting page 1, \\d+ bytes$"));
+  Counts.removeDuplicates();
+  EXPECT_GE(Counts.size(), 3) << "painted while page 1 came in: " << PaintLog.Texts.join(" | ").toStdString();
+  EXPECT_EQ(PaintLog.Texts.first(), "Requesting list ...");
+  ASSERT_FALSE(PaintedAtThePicker.isEmpty());
+  EXPECT_EQ(PaintedAtThePicker.last(), "Select Title...");
+  EXPECT_EQ(PaintLog.Texts.last(),
+            "Getting lyrics ..." + QString::number(TTestServer::ReadPage("lyrics_101.html").size()) + " bytes");
+  EXPECT_FALSE(D.LyricsText.empty());
+}
+
+// Closing the dialog while a page trickles in: the request is aborted at
+// once and nothing of the search is taken or told afterwards.
+struct TCloseRow {
+  const char* Name;
+  std::function<void(TGetLyrics&)> Close;
+};
+void PrintTo(const TCloseRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class CloseWhileSearching : public LyricsGui, public ::testing::WithParamInterface<TCloseRow> {};
+
+TEST_P(CloseWhileSearching, TakesNothing) {
+  SetInternetTimeouts(2000ms, 10s);  // the trickle is no stall
+  const std::string P1 = TTestServer::ReadPage("titles_p1.html");
+  Server.Trickle(kQuery, P1, 1000ms);  // one byte a second
+  {
+    TGetLyrics D(Sources);
+    D.Title->setText("Blue Sky");
+    D.show();
+    D.GetLyricsBtn->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return D.Status->text().startsWith("Getting page 1, "); }, 10000));
+    GetParam().Close(D);
+    EXPECT_FALSE(D.isVisible());
+    EXPECT_EQ(D.result(), QDialog::Rejected);
+    EXPECT_FALSE(D.Searching());
+    QTest::qWait(300);  // whatever the search might still post
+    EXPECT_TRUE(D.LyricsText.empty() && D.FoundTitle.empty());
+  }  // the dialog ends, its search with it
+  ASSERT_TRUE(Server.WaitForEnd(0, 5000ms)) << "the request ends with the dialog";
+  const auto Log = Server.Requests();
+  EXPECT_TRUE(Log[0].ClientClosed) << "the client aborted the request";
+  EXPECT_LT(Log[0].Sent, 10u) << "long before the page was through";
+  EXPECT_EQ(Log.size(), 1u);
+  EXPECT_TRUE(Fake.Messages.empty()) << Fake.Messages[0].Text.toStdString();
+  EXPECT_EQ(Fake.DialogCount, 0) << "no picker";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CloseWhileSearching,
+    ::testing::Values(TCloseRow{"CancelButton", [](TGetLyrics& D) { D.BitBtn3->click(); }},
+                      TCloseRow{"Escape", [](TGetLyrics& D) { QTest::keyClick(D.Title, Qt::Key_Escape); }},
+                      TCloseRow{"WindowClosed", [](TGetLyrics& D) { D.close(); }}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(LyricsGui, F12WhileSearchingOnlyOpensTheBrowser) {
+  SetInternetTimeouts(2000ms, 10s);
+  Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 1000ms);
+  TGetLyrics D(Sources);
+  D.Title->setText("Blue Sky");
+  D.show();
+  D.GetLyricsBtn->click();
+  ASSERT_TRUE(D.Searching());
+  QTest::keyClick(D.Title, Qt::Key_F12);
+  EXPECT_EQ(Fake.Urls.size(), 1u);
+  EXPECT_FALSE(D.GetLyricsBtn->isEnabled()) << "no second search";
+  EXPECT_TRUE(D.Searching());
+  D.reject();
+}
+
+TEST_F(LyricsGui, AFailedRequestIsAnErrorBoxAndTheDialogStays) {
+  TGetLyrics D(TLyricsSources{TLyricsSite{"http://127.0.0.1:1"}});
+  D.Title->setText("Blue Sky");
+  D.show();
+  RunSearch(D);
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text, "Cannot connect to 127.0.0.1:1: connection refused");
+  EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
+  EXPECT_TRUE(D.isVisible());
+  EXPECT_TRUE(D.GetLyricsBtn->isEnabled());
+  EXPECT_EQ(Fake.DialogCount, 0);
+}
+
+TEST_F(LyricsGui, LyricsTooLongForTheBoxAreCutWithAWarning) {
+  ServeBlueSky();
+  std::string Page;
+  for (int I = 0; Page.size() < 150000; ++I) Page += "Line " + std::to_string(I) + "<BR>\n";
+  Server.Page("/lyrics/101", Page);
+  Answer<TSongSelect>(Accept);
+  TGetLyrics D(Sources);
+  D.Title->setText("Blue Sky");
+  EXPECT_EQ(RunSearch(D), QDialog::Accepted);
+  EXPECT_LE(D.LyricsText.size(), kMaxLyricsText);
+  EXPECT_EQ(D.LyricsText.substr(D.LyricsText.size() - 2), "\r\n");
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Warning);
+  EXPECT_TRUE(Fake.Messages[0].Text.contains("the lyrics box takes")) << Fake.Messages[0].Text.toStdString();
 }
 
 TEST_F(LyricsGui, EscapeClosesWithCancel) {
@@ -142,7 +249,7 @@ TEST_F(LyricsGui, ArtistChoiceFillsTheArtistBox) {
   Answer<TSongSelect>(Accept);
   TGetLyrics D(Sources);
   D.Artist->setText("B");
-  D.GetLyricsBtn->click();
+  RunSearch(D);
   EXPECT_EQ(D.Artist->text(), "Bert Blue");
   EXPECT_EQ(D.FoundTitle, "Morning");
   EXPECT_EQ(Fake.DialogCount, 2);
@@ -153,12 +260,12 @@ TEST_F(LyricsGui, CancelledPickerLeavesTheDialogForAnotherTry) {
   TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
   D.show();
-  D.GetLyricsBtn->click();  // the picker is rejected
+  RunSearch(D);  // the picker is rejected
   EXPECT_TRUE(D.isVisible());
   EXPECT_TRUE(D.GetLyricsBtn->isEnabled());
   EXPECT_EQ(D.Status->text(), "");
   EXPECT_TRUE(Fake.Messages.empty());
-  D.GetLyricsBtn->click();
+  RunSearch(D);
   const TLines Pages = {kQuery, kQuery + "&page=2", kQuery + "&page=3"};
   TLines Twice = Pages;
   Twice.insert(Twice.end(), Pages.begin(), Pages.end());
@@ -169,7 +276,7 @@ TEST_F(LyricsGui, NoTitlesFoundIsAnErrorBox) {
   Server.Page("/query/normal?song=Nothing", "<HTML>nothing</HTML>");
   TGetLyrics D(Sources);
   D.Title->setText("Nothing");
-  D.GetLyricsBtn->click();
+  RunSearch(D);
   ASSERT_EQ(Fake.Messages.size(), 1u);
   EXPECT_EQ(Fake.Messages[0].Text, "No Titles Found !");
   EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
@@ -183,7 +290,7 @@ TEST_F(LyricsGui, WithoutTheLibraryTheQueryGoesToTheBrowser) {
   SetCurlLibraryName("libcurl-not-installed.so.4");
   TGetLyrics D(Sources);
   D.Title->setText("Blue Sky");
-  D.GetLyricsBtn->click();
+  RunSearch(D);
   EXPECT_EQ(Fake.Urls, std::vector<QString>{QString::fromStdString(Server.Base() + kQuery)});
   EXPECT_EQ(D.result(), QDialog::Accepted);
   EXPECT_TRUE(D.LyricsText.empty());

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace lyrics;
@@ -19,7 +20,7 @@ namespace {
 using TLines = std::vector<std::string>;
 
 struct TRecordingHost : TSearchHost {
-  TLines Statuses, Artists, Errors;
+  TLines Statuses, Artists, Errors, Warnings;
   std::vector<TLines> ArtistLists, TitleLists;
   // Pickers answer the line at these indexes (-1: cancel).
   int ArtistPick = 0, TitlePick = 0;
@@ -30,11 +31,14 @@ struct TRecordingHost : TSearchHost {
     ArtistLists.push_back(Lines);
     return ArtistPick < 0 ? std::string() : Lines.at(static_cast<std::size_t>(ArtistPick));
   }
+  std::function<void()> OnSelectTitle;
   std::string SelectTitle(const TLines& Lines) override {
     TitleLists.push_back(Lines);
+    if (OnSelectTitle) OnSelectTitle();
     return TitlePick < 0 ? std::string() : Lines.at(static_cast<std::size_t>(TitlePick));
   }
   void ShowError(const std::string& Text) override { Errors.push_back(Text); }
+  void ShowWarning(const std::string& Text) override { Warnings.push_back(Text); }
 };
 
 const std::string kQuery = "/query/normal?song=Blue+Sky";
@@ -57,9 +61,14 @@ class Search : public ::testing::Test {
     S.File(kQuery + "&page=3", "titles_p3.html");
     S.File("/lyrics/101", "lyrics_101.html");
   }
-  std::uint8_t Run(const std::string& Title, const std::string& Artist = "", const std::string& Album = "") {
-    return GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, Title, Artist, Album), Result);
+  std::uint8_t Run(const std::string& Title, TCancel* Cancel = nullptr) { return Run(Title, "", "", Cancel); }
+  std::uint8_t Run(const std::string& Title, const std::string& Artist, const std::string& Album = "",
+                   TCancel* Cancel = nullptr) {
+    return GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, Title, Artist, Album), Result,
+                               TSearchControl{Cancel});
   }
+  // How the texts name the server: "127.0.0.1:port".
+  std::string HostPort() const { return Server.Base().substr(7); }
 
   TTestServer Server;
   const TLyricsSite Site{Server.Base()};
@@ -138,6 +147,7 @@ TEST_F(Search, EmptyAlbumKeepsTheOtherFieldsInPlace) {
   EXPECT_EQ(Result.FoundTitle, "Blue Sky Yellow");
   EXPECT_EQ(Server.Targets().back(), "/lyrics/109");
   EXPECT_EQ(Result.LyricsText, "") << "the site answered 404";
+  EXPECT_EQ(Host.Errors, TLines{HostPort() + " answered 404 Not Found"});
 }
 
 TEST_F(Search, ArtistListLeadsToTheArtistsTitles) {
@@ -201,6 +211,8 @@ TEST_F(Search, APageThatCannotBeOpenedEndsTheListAndTheSession) {
   EXPECT_EQ(Server.Targets(), (TLines{kQuery, kQuery + "&page=2"})) << "later requests fail without the server";
   EXPECT_EQ(Result.FoundTitle, "Blue Sky");
   EXPECT_EQ(Result.LyricsText, "");
+  EXPECT_EQ(Host.Errors, TLines{HostPort() + " closed the connection without an answer"})
+      << "the lyrics request says why it could not be made";
 }
 
 TEST_F(Search, LinksToOtherHostsAndHugePageNumbersAreContained) {
@@ -228,19 +240,191 @@ TEST_F(Search, NeverEndingPageIsCutAtItsLimit) {
   EXPECT_EQ(Server.Targets().size(), 1u);
 }
 
-TEST_F(Search, StalledServerEndsTheSearch) {
+TEST_F(Search, StalledServerEndsTheSearchAndSaysWhy) {
   Server.Silent("/query/normal?song=Silent");
   EXPECT_EQ(Run("Silent"), SearchNoTitle);
-  EXPECT_EQ(Host.Errors, TLines{"No Titles Found !"});
+  EXPECT_EQ(Host.Errors, TLines{HostPort() + " sent nothing for 0.3 s"}) << "not \"No Titles Found !\"";
 
-  // A lyrics page that stops half-way gives what came.
+  // A lyrics page that stops half-way gives no lyrics: a part would pass for the whole.
   ServeBlueSky();
   const std::string Lyrics = TTestServer::ReadPage("lyrics_101.html");
-  const std::size_t Cut = Lyrics.find("Greater");
-  Server.Stall("/lyrics/101", Lyrics, Cut);
+  Server.Stall("/lyrics/101", Lyrics, Lyrics.find("Greater"));
   Host.Errors.clear();
   ASSERT_EQ(Run("Blue Sky"), SearchDone);
-  EXPECT_EQ(Result.LyricsText, "First line of the song\r\n\r\n");
+  EXPECT_EQ(Result.LyricsText, "");
+  EXPECT_EQ(Result.FoundTitle, "Blue Sky");
+  EXPECT_EQ(Host.Errors, TLines{HostPort() + " sent nothing for 0.3 s"});
+}
+
+// Every failed request is told in one line; "No Titles Found !" only when the
+// site answered and listed nothing.
+struct TFailureRow {
+  const char* Name;
+  std::function<void(TTestServer&)> Serve;  // the query is /query/normal?song=X
+  std::string Error;                         // %S stands for 127.0.0.1:port
+};
+void PrintTo(const TFailureRow& R, std::ostream* Os) { *Os << R.Name; }
+
+class SearchFailures : public Search, public ::testing::WithParamInterface<TFailureRow> {};
+
+TEST_P(SearchFailures, AreToldApart) {
+  SetInternetTimeouts(2000ms, 300ms, 1000ms);
+  GetParam().Serve(Server);
+  EXPECT_EQ(Run("X"), SearchNoTitle);
+  std::string Want = GetParam().Error;
+  if (const std::size_t P = Want.find("%S"); P != std::string::npos) Want.replace(P, 2, HostPort());
+  EXPECT_EQ(Host.Errors, TLines{Want});
+  EXPECT_TRUE(Host.TitleLists.empty());
+}
+
+const std::string kX = "/query/normal?song=X";
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SearchFailures,
+    ::testing::Values(
+        TFailureRow{"NothingListed", [](TTestServer& S) { S.Page(kX, "<HTML>none</HTML>"); }, "No Titles Found !"},
+        TFailureRow{"Silent", [](TTestServer& S) { S.Silent(kX); }, "%S sent nothing for 0.3 s"},
+        TFailureRow{"TrickleBeyondTheTotalTime",
+                    [](TTestServer& S) { S.Trickle(kX, std::string(1000, 'x'), 20ms); },
+                    "%S did not answer within 1 s"},
+        TFailureRow{"ClosedWithoutAnswer", [](TTestServer& S) { S.Drop(kX); },
+                    "%S closed the connection without an answer"},
+        TFailureRow{"Junk", [](TTestServer& S) { S.Raw(kX, "SPAM SPAM SPAM\r\n\r\n<TABLE>"); },
+                    "%S sent a broken answer"},
+        TFailureRow{"NotFound", [](TTestServer& S) { S.Answer(kX, 404, "<TABLE></TABLE>"); },
+                    "%S answered 404 Not Found"},
+        TFailureRow{"ServerError", [](TTestServer& S) { S.Answer(kX, 500, "oops"); },
+                    "%S answered 500 Internal Server Error"},
+        TFailureRow{"ShortBody", [](TTestServer& S) { S.Raw(kX, "HTTP/1.1 200 OK\r\nContent-Length: 500\r\n\r\nabc"); },
+                    "%S broke off its answer"},
+        TFailureRow{"RedirectToAnotherHost",
+                    [](TTestServer& S) { S.Redirect(kX, "http://lyrics.invalid/query/normal?song=X"); },
+                    "%S redirected to another host: refused"},
+        TFailureRow{"RedirectToAnotherPort",
+                    [](TTestServer& S) { S.Redirect(kX, "http://127.0.0.1:1/query/normal?song=X"); },
+                    "%S redirected to another host: refused"},
+        TFailureRow{"RedirectToAnotherName",  // the same machine by another name is another host
+                    [](TTestServer& S) { S.Redirect(kX, S.Base().replace(7, 9, "localhost") + kX); },
+                    "%S redirected to another host: refused"},
+        TFailureRow{"RedirectToAnotherScheme",
+                    [](TTestServer& S) { S.Redirect(kX, "https://" + S.Base().substr(7) + kX); },
+                    "%S redirected to another host: refused"},
+        TFailureRow{"RedirectLoop", [](TTestServer& S) { S.Redirect(kX, kX, 301); },
+                    "%S redirected more than 5 times: refused"}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(Search, CannotConnectSaysToWhere) {
+  const TLyricsSite Closed{"http://127.0.0.1:1"};
+  EXPECT_EQ(GetLyricsFromServer(Host, Closed, BuildQueryUrl(Closed, "X", "", ""), Result), SearchNoTitle);
+  EXPECT_EQ(Host.Errors, TLines{"Cannot connect to 127.0.0.1:1: connection refused"});
+}
+
+TEST_F(Search, RedirectsOnTheSameHostAreFollowed) {
+  // Five steps for the query (the most allowed), a relative one for the lyrics.
+  for (int I = 0; I < 5; ++I)
+    Server.Redirect("/query/normal?song=Old" + std::string(I, '+'),
+                    Server.Base() + "/query/normal?song=Old" + std::string(I + 1, '+'));
+  Server.Page("/query/normal?song=Old+++++",
+              "<TABLE><TR><TH>x</TH></TR><TR><TD><A HREF=\"/a\">A</A></TD><TD><A HREF=\"/b\">B</A></TD>"
+              "<TD><A HREF=\"/lyrics/101\">Old</A></TD></TR></TABLE>");
+  Server.Redirect("/lyrics/101", "/lyrics/moved", 307);
+  Server.File("/lyrics/moved", "lyrics_101.html");
+  ASSERT_EQ(Run("Old"), SearchDone);
+  EXPECT_TRUE(Host.Errors.empty()) << Host.Errors.front();
+  EXPECT_EQ(Host.TitleLists, std::vector<TLines>{{"A\tB\tOld\t/lyrics/101"}});
+  EXPECT_EQ(Server.Targets().back(), "/lyrics/moved");
+  EXPECT_EQ(Result.LyricsText.substr(0, 24), "First line of the song\r\n");
+}
+
+TEST_F(Search, ALyricsLinkRedirectedElsewhereGivesNothing) {
+  TTestServer Other;
+  Other.File("/lyrics/101", "lyrics_101.html");
+  ServeBlueSky();
+  Server.Redirect("/lyrics/101", Other.Base() + "/lyrics/101");
+  ASSERT_EQ(Run("Blue Sky"), SearchDone);
+  EXPECT_EQ(Result.LyricsText, "");
+  EXPECT_EQ(Host.Errors, TLines{HostPort() + " redirected to another host: refused"});
+  EXPECT_TRUE(Other.Requests().empty()) << "nothing was sent to the other host";
+}
+
+TEST_F(Search, ACancelledSearchStopsItsRequestAndTellsNothing) {
+  SetInternetTimeouts(2000ms, 10s);  // the trickle is no stall
+  Server.Trickle(kQuery, TTestServer::ReadPage("titles_p1.html"), 100ms);
+  TCancel Cancel;
+  std::thread Canceller([&] {
+    // Cancel once bytes arrive.
+    while (Server.Requests().empty()) std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(300ms);
+    Cancel.Cancel();
+  });
+  EXPECT_EQ(Run("Blue Sky", &Cancel), SearchCancelled);
+  Canceller.join();
+  ASSERT_TRUE(Server.WaitForEnd(0, 5s));
+  const auto Log = Server.Requests();
+  EXPECT_TRUE(Log[0].ClientClosed) << "the request was aborted";
+  EXPECT_LT(Log[0].Sent, TTestServer::ReadPage("titles_p1.html").size());
+  EXPECT_TRUE(Host.Errors.empty());
+  EXPECT_TRUE(Host.TitleLists.empty());
+  EXPECT_EQ(Log.size(), 1u) << "no later page";
+  EXPECT_TRUE(Result.FoundTitle.empty() && Result.LyricsText.empty());
+}
+
+TEST_F(Search, CancelledBeforeTheLyricsAsksNoMore) {
+  ServeBlueSky();
+  TCancel Cancel;
+  Host.OnSelectTitle = [&] { Cancel.Cancel(); };
+  EXPECT_EQ(Run("Blue Sky", &Cancel), SearchCancelled);
+  EXPECT_EQ(Server.Targets().size(), 3u) << "no lyrics page";
+  EXPECT_TRUE(Host.Errors.empty());
+  EXPECT_TRUE(Result.LyricsText.empty());
+}
+
+TEST_F(Search, TheWholeSearchHasABudget) {
+  // Page 2 trickles within the request's limits, but beyond the search's.
+  ServeBlueSky();
+  Server.Trickle(kQuery + "&page=2", TTestServer::ReadPage("titles_p2.html"), 100ms);
+  TSearchControl Control;
+  Control.Budget = 500ms;
+  EXPECT_EQ(GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, "Blue Sky", "", ""), Result, Control), SearchDone);
+  ASSERT_EQ(Host.TitleLists.size(), 1u) << "what came in time is listed";
+  EXPECT_EQ(Host.TitleLists[0], TLines(kBlueSkyTitles.begin(), kBlueSkyTitles.begin() + 6));
+  EXPECT_EQ(Result.LyricsText, "");
+  EXPECT_EQ(Host.Errors, TLines{"The search at " + HostPort() + " took more than 0.5 s: stopped"});
+  EXPECT_NE(Server.Targets().back(), "/lyrics/101") << "nothing is asked once the budget is spent";
+}
+
+TEST_F(Search, ALongTitleLineKeepsItsLink) {
+  const std::string Artist(200, 'a'), Album(200, 'b');
+  Server.Page("/query/normal?song=Long", "<TABLE><TR><TH>x</TH></TR><TR><TD><A HREF=\"/a\">" + Artist +
+                                             "</A></TD><TD><A HREF=\"/b\">" + Album +
+                                             "</A></TD><TD><A HREF=\"/lyrics/long\">Long</A></TD></TR></TABLE>");
+  Server.Page("/lyrics/long", "Words<BR>\n");
+  ASSERT_EQ(Run("Long"), SearchDone);
+  ASSERT_EQ(Host.TitleLists.size(), 1u);
+  ASSERT_GT(Host.TitleLists[0][0].size(), 255u);
+  EXPECT_EQ(Server.Targets().back(), "/lyrics/long");
+  EXPECT_EQ(Result.FoundArtist, Artist);
+  EXPECT_EQ(Result.FoundAlbum, Album);
+  EXPECT_EQ(Result.FoundTitle, "Long");
+  EXPECT_EQ(Result.LyricsText, "Words\r\n");
+}
+
+TEST_F(Search, LyricsLongerThanTheBoxAreCutAtALineWithAWarning) {
+  ServeBlueSky();
+  std::string Page;
+  for (int I = 0; Page.size() < 270000; ++I) Page += "Line " + std::to_string(I) + std::string(50, '.') + "<BR>\n";
+  Server.Page("/lyrics/101", Page);
+  ASSERT_EQ(Run("Blue Sky"), SearchDone);
+  const std::string Whole = ExtractLyrics(Page);
+  ASSERT_GT(Whole.size(), kMaxLyricsText);
+  EXPECT_LE(Result.LyricsText.size(), kMaxLyricsText);
+  EXPECT_GT(Result.LyricsText.size(), kMaxLyricsText - 100);
+  EXPECT_EQ(Whole.compare(0, Result.LyricsText.size(), Result.LyricsText), 0) << "the lines from the start";
+  EXPECT_EQ(Result.LyricsText.substr(Result.LyricsText.size() - 2), "\r\n") << "whole lines";
+  EXPECT_EQ(Host.Warnings, TLines{"The lyrics found have " + std::to_string(Whole.size()) +
+                                  " characters, more than the 99999 the lyrics box takes: only the first " +
+                                  std::to_string(Result.LyricsText.size()) + " were taken."});
+  EXPECT_TRUE(Host.Errors.empty());
 }
 
 TEST_F(Search, EverySearchAsksOnlyTheSiteItIsGiven) {

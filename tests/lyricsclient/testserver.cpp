@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -35,6 +37,7 @@ TTestServer::~TTestServer() {
   FStop = true;
   (void)!::write(FWake[1], "x", 1);
   FThread.join();
+  for (std::thread& T : FConnections) T.join();
   ::close(FListen);
   ::close(FWake[0]);
   ::close(FWake[1]);
@@ -44,29 +47,54 @@ std::string TTestServer::Base() const { return "http://127.0.0.1:" + std::to_str
 
 void TTestServer::Page(const std::string& Target, const std::string& Body) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Page, Body};
+  FRoutes[Target] = Route(TKind::Page, Body);
 }
 
 void TTestServer::File(const std::string& Target, const std::string& Name) { Page(Target, ReadPage(Name)); }
 
 void TTestServer::Endless(const std::string& Target) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Endless, {}};
+  FRoutes[Target] = Route(TKind::Endless);
 }
 
 void TTestServer::Silent(const std::string& Target) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Silent, {}};
+  FRoutes[Target] = Route(TKind::Silent);
 }
 
 void TTestServer::Stall(const std::string& Target, const std::string& Body, std::size_t Count) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Stall, Body, Count};
+  FRoutes[Target] = Route(TKind::Stall, Body, Count);
 }
 
 void TTestServer::Drop(const std::string& Target) {
   std::lock_guard Lock(FMutex);
-  FRoutes[Target] = {TKind::Drop, {}};
+  FRoutes[Target] = Route(TKind::Drop);
+}
+
+void TTestServer::Trickle(const std::string& Target, const std::string& Body, std::chrono::milliseconds Interval,
+                          std::size_t Step) {
+  std::lock_guard Lock(FMutex);
+  TRoute R = Route(TKind::Trickle, Body, std::max<std::size_t>(Step, 1));
+  R.Interval = Interval;
+  FRoutes[Target] = R;
+}
+
+void TTestServer::Redirect(const std::string& Target, const std::string& Location, int Status) {
+  Answer(Target, Status, "Moved", "Location: " + Location + "\r\n");
+}
+
+void TTestServer::Answer(const std::string& Target, int Status, const std::string& Body, const std::string& Headers) {
+  std::lock_guard Lock(FMutex);
+  TRoute R = Route(TKind::Page, Body);
+  R.Status = Status;
+  R.Headers = Headers;
+  FRoutes[Target] = R;
+}
+
+void TTestServer::Raw(const std::string& Target, const std::string& Text) {
+  std::lock_guard Lock(FMutex);
+  FRoutes[Target] = Route(TKind::Raw, Text);
 }
 
 std::vector<TTestServer::TRequest> TTestServer::Requests() const {
@@ -83,6 +111,26 @@ std::vector<std::string> TTestServer::Targets() const {
 void TTestServer::ClearLog() {
   std::lock_guard Lock(FMutex);
   FLog.clear();
+}
+
+bool TTestServer::WaitForEnd(std::size_t Index, std::chrono::milliseconds Limit) const {
+  const auto Until = std::chrono::steady_clock::now() + Limit;
+  for (;;) {
+    {
+      std::lock_guard Lock(FMutex);
+      if (Index < FLog.size() && FLog[Index].Ended) return true;
+    }
+    if (std::chrono::steady_clock::now() >= Until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void TTestServer::Finish(std::size_t Index, std::size_t Sent, bool ClientClosed) {
+  std::lock_guard Lock(FMutex);
+  if (Index >= FLog.size()) return;  // the log was cleared meanwhile
+  FLog[Index].Sent = Sent;
+  FLog[Index].ClientClosed = ClientClosed;
+  FLog[Index].Ended = true;
 }
 
 std::string TTestServer::ReadPage(const std::string& Name) { return ReadTestPage(Name); }
@@ -128,14 +176,58 @@ void TTestServer::WaitForClose(int Fd) const {
     if (::recv(Fd, Buf, sizeof Buf, 0) <= 0) return;
 }
 
+bool TTestServer::Pause(int Fd, std::chrono::milliseconds Interval) const {
+  const auto Until = std::chrono::steady_clock::now() + Interval;
+  for (;;) {
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Until - std::chrono::steady_clock::now());
+    if (Left.count() <= 0) return true;
+    pollfd P[2] = {{Fd, POLLIN, 0}, {FWake[0], POLLIN, 0}};
+    const int N = ::poll(P, 2, static_cast<int>(Left.count()));
+    if (FStop || (N > 0 && (P[1].revents & POLLIN))) return false;
+    if (N > 0 && (P[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+      char Buf[256];
+      if (::recv(Fd, Buf, sizeof Buf, MSG_DONTWAIT) <= 0) return false;  // the client went away
+    }
+  }
+}
+
 void TTestServer::Run() {
   while (Wait(FListen, POLLIN)) {
     const int Fd = ::accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
     if (Fd < 0) continue;
-    Handle(Fd);
-    ::close(Fd);
+    std::lock_guard Lock(FMutex);
+    FConnections.emplace_back([this, Fd] {
+      Handle(Fd);
+      ::close(Fd);
+    });
   }
 }
+
+namespace {
+
+std::size_t ContentLength(const std::string& Head) {
+  std::string Lower = Head;
+  for (char& C : Lower) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  const std::size_t P = Lower.find("\r\ncontent-length:");
+  return P == std::string::npos ? 0 : std::strtoul(Head.c_str() + P + 17, nullptr, 10);
+}
+
+const char* Reason(int Status) {
+  switch (Status) {
+    case 200: return "OK";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 303: return "See Other";
+    case 307: return "Temporary Redirect";
+    case 308: return "Permanent Redirect";
+    case 404: return "Not Found";
+    case 429: return "Too Many Requests";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+  }
+}
+
+}  // namespace
 
 void TTestServer::Handle(int Fd) {
   std::string Head;
@@ -146,27 +238,40 @@ void TTestServer::Handle(int Fd) {
     if (N <= 0) return;
     Head.append(Buf, static_cast<std::size_t>(N));
   }
+  std::string Body = Head.substr(Head.find("\r\n\r\n") + 4);
   Head.resize(Head.find("\r\n\r\n") + 2);
+  const std::size_t Length = std::min<std::size_t>(ContentLength(Head), 1 << 20);
+  while (Body.size() < Length) {
+    if (!Wait(Fd, POLLIN)) return;
+    const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
+    if (N <= 0) return;
+    Body.append(Buf, static_cast<std::size_t>(N));
+  }
   // "GET /target HTTP/1.1"
   const std::size_t A = Head.find(' ');
   const std::size_t B = Head.find(' ', A + 1);
   const std::string Target = Head.substr(A + 1, B - A - 1);
+  std::size_t Index = 0;
   {
     std::lock_guard Lock(FMutex);
-    FLog.push_back({Target, Head});
+    Index = FLog.size();
+    FLog.push_back({Target, Head, Body});
   }
+  std::size_t Sent = 0;
+  bool Closed = false;
   TRoute Route;
   if (!Find(Target, Route)) {
-    SendAll(Fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot found");
-    return;
+    Route = TTestServer::Route(TKind::Page, "Not found");
+    Route.Status = 404;
   }
-  const auto Header = [](std::size_t Length) {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(Length) +
-           "\r\nConnection: close\r\n\r\n";
+  const auto Header = [&Route](std::size_t Length) {
+    return "HTTP/1.1 " + std::to_string(Route.Status) + " " + Reason(Route.Status) +
+           "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(Length) + "\r\n" + Route.Headers +
+           "Connection: close\r\n\r\n";
   };
   switch (Route.Kind) {
     case TKind::Page:
-      SendAll(Fd, Header(Route.Body.size()) + Route.Body);
+      if (SendAll(Fd, Header(Route.Body.size()) + Route.Body)) Sent = Route.Body.size();
       break;
     case TKind::Endless: {
       if (!SendAll(Fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
@@ -175,17 +280,38 @@ void TTestServer::Handle(int Fd) {
       std::string Chunk;
       while (Chunk.size() < 65536)
         Chunk += "<TR><TD><A HREF=\"/a\">A</A></TD><TD><A HREF=\"/b\">B</A></TD><TD><A HREF=\"/c\">C</A></TD></TR>\r\n";
-      while (SendAll(Fd, Chunk)) {
-      }
+      while (SendAll(Fd, Chunk)) Sent += Chunk.size();
+      Closed = !FStop;
       break;
     }
     case TKind::Silent:
       WaitForClose(Fd);
+      Closed = !FStop;
       break;
     case TKind::Stall:
-      if (SendAll(Fd, Header(Route.Body.size()) + Route.Body.substr(0, Route.Count))) WaitForClose(Fd);
+      if (SendAll(Fd, Header(Route.Body.size()) + Route.Body.substr(0, Route.Count))) {
+        Sent = std::min(Route.Count, Route.Body.size());
+        WaitForClose(Fd);
+        Closed = !FStop;
+      }
+      break;
+    case TKind::Trickle:
+      if (!SendAll(Fd, Header(Route.Body.size()))) break;
+      while (Sent < Route.Body.size()) {
+        const std::size_t N = std::min(Route.Count, Route.Body.size() - Sent);
+        if (!SendAll(Fd, Route.Body.substr(Sent, N))) break;
+        Sent += N;
+        if (Sent < Route.Body.size() && !Pause(Fd, Route.Interval)) {
+          Closed = !FStop;
+          break;
+        }
+      }
+      break;
+    case TKind::Raw:
+      SendAll(Fd, Route.Body);
       break;
     case TKind::Drop:
       break;
   }
+  Finish(Index, Sent, Closed);
 }

@@ -1,9 +1,10 @@
 // A small HTTP server for the lyrics search tests: listens on 127.0.0.1 at a
-// port the system picks, answers one connection at a time from a thread, and
+// port the system picks, answers every connection on a thread of its own, and
 // logs every request. Routes answer with a page or with a hostile behaviour.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <mutex>
@@ -16,6 +17,10 @@ class TTestServer {
   struct TRequest {
     std::string Target;  // path and query as sent
     std::string Head;    // request line and headers
+    std::string Body;    // what came behind the headers (Content-Length)
+    std::size_t Sent = 0;       // bytes of the answer's body sent
+    bool Ended = false;         // the server is done with the connection
+    bool ClientClosed = false;  // ... because the client went away first
   };
 
   TTestServer();
@@ -39,23 +44,48 @@ class TTestServer {
   void Stall(const std::string& Target, const std::string& Body, std::size_t Count);
   // Closes the connection without an answer.
   void Drop(const std::string& Target);
+  // Announces Body, then sends it Step bytes at a time, one step per Interval.
+  void Trickle(const std::string& Target, const std::string& Body, std::chrono::milliseconds Interval,
+               std::size_t Step = 1);
+  // Answers Status with a Location header and a short body.
+  void Redirect(const std::string& Target, const std::string& Location, int Status = 302);
+  // Answers with Status, Body and extra header lines ("Name: value\r\n"...).
+  void Answer(const std::string& Target, int Status, const std::string& Body, const std::string& Headers = {});
+  // Sends Text as it stands (no status line of its own), then closes.
+  void Raw(const std::string& Target, const std::string& Text);
 
   std::vector<TRequest> Requests() const;
   std::vector<std::string> Targets() const;
   void ClearLog();
+  // Waits until the server is done with request Index (false when it is not
+  // within Limit).
+  bool WaitForEnd(std::size_t Index, std::chrono::milliseconds Limit) const;
 
   static std::string ReadPage(const std::string& Name);
 
  private:
-  enum class TKind { Page, Endless, Silent, Stall, Drop };
+  enum class TKind { Page, Endless, Silent, Stall, Drop, Trickle, Raw };
   struct TRoute {
     TKind Kind;
     std::string Body;
     std::size_t Count = 0;
+    std::chrono::milliseconds Interval{0};
+    int Status = 200;
+    std::string Headers;
   };
+  static TRoute Route(TKind Kind, const std::string& Body = {}, std::size_t Count = 0) {
+    TRoute R;
+    R.Kind = Kind;
+    R.Body = Body;
+    R.Count = Count;
+    return R;
+  }
 
   void Run();
   void Handle(int Fd);
+  // Lets Interval pass; false when the client closed meanwhile (or the server stops).
+  bool Pause(int Fd, std::chrono::milliseconds Interval) const;
+  void Finish(std::size_t Index, std::size_t Sent, bool ClientClosed);
   bool Find(const std::string& Target, TRoute& Route) const;
   // Waits for Fd to be readable (or writable); false when the server stops.
   bool Wait(int Fd, short Events) const;
@@ -70,4 +100,5 @@ class TTestServer {
   std::map<std::string, TRoute> FRoutes;
   std::vector<TRequest> FLog;
   std::thread FThread;
+  std::vector<std::thread> FConnections;  // one per connection, joined at the end
 };

@@ -147,6 +147,45 @@ TEST_F(WinInet, RequestsThatGetNoAnswerFail) {
   EXPECT_EQ(Server.Targets(), std::vector<std::string>{"/drop"});
 }
 
+TEST_F(WinInet, TheSessionTellsWhyItsLastRequestFailed) {
+  SetInternetTimeouts(2000ms, 300ms);
+  Server.Answer("/gone", 410, "gone");
+  Server.Stall("/half", std::string(5000, 'b'), 100);
+  Server.Page("/ok", "ok");
+  ASSERT_TRUE(BindWinInet());
+  Session = InternetOpenA("versedit", 0, "", "", 0);
+  EXPECT_FALSE(InternetLastError(Session));
+  EXPECT_EQ(Open("/gone"), nullptr) << "an error status opens nothing";
+  const std::string Where = Server.Base().substr(7);
+  EXPECT_EQ(InternetLastError(Session).Text, Where + " answered 410 Gone");
+  EXPECT_EQ(InternetLastError(Session).Kind, TNetFailure::Http);
+
+  HINTERNET R = Open("/half");
+  ASSERT_NE(R, nullptr);
+  std::vector<std::uint32_t> Sizes;
+  bool LastOk = true;
+  ReadAll(R, Sizes, LastOk);
+  EXPECT_FALSE(LastOk);
+  EXPECT_EQ(InternetLastError(R).Text, Where + " sent nothing for 0.3 s");
+  InternetCloseHandle(R);
+  EXPECT_EQ(InternetLastError(Session).Kind, TNetFailure::Idle) << "kept after the request was closed";
+
+  // A session's budget bounds the network time of all its requests.
+  TSessionOptions O;
+  O.Budget = 200ms;
+  O.BudgetText = "Out of budget";
+  HINTERNET Budgeted = InternetOpenSession("versedit", O);
+  Server.Silent("/silent");
+  const std::string Silent = Server.Base() + "/silent";
+  EXPECT_EQ(InternetOpenUrlA(Budgeted, Silent.c_str(), "", 0, 0, 0), nullptr);
+  EXPECT_EQ(InternetLastError(Budgeted).Text, "Out of budget");
+  const std::string Ok = Server.Base() + "/ok";
+  EXPECT_EQ(InternetOpenUrlA(Budgeted, Ok.c_str(), "", 0, 0, 0), nullptr) << "spent: nothing more is asked";
+  EXPECT_EQ(Server.Targets().back(), "/silent");
+  InternetCloseHandle(Budgeted);
+  InternetCloseHandle(Session);
+}
+
 TEST_F(WinInet, StalledServersTimeOut) {
   SetInternetTimeouts(2000ms, 300ms);
   Server.Silent("/silent");
