@@ -73,6 +73,12 @@ struct Track {
 // counted in Failed. Many: more than one name, or a folder.
 std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int& Failed, bool& Many);
 
+// ---- Shifting time stamps (shift.cpp).
+
+// Moves every time stamp of the track's lyrics by Seconds (hundredths count);
+// stamps clamped at 00:00 or 99:59 are reported. Saves only when a stamp moved.
+int RunShift(const std::string& File, double Seconds, bool Sync);
+
 // ---- Output (show.cpp).
 
 // Shows every track; a track that fails is reported and the rest go on.

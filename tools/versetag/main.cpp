@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -305,6 +306,25 @@ int main(int argc, char** argv) {
   Import->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
       ->check(CLI::Range(0.0, 600.0));
 
+  double ShiftBy = 0;
+  bool ShiftNoSync = false;
+  auto* Shift = App.add_subcommand("shift", "Move every time stamp of the lyrics by a number of seconds");
+  Shift->add_option("FILE", File, "MP3 track")->required();
+  Shift->add_option("--by", ShiftBy, "Seconds, with hundredths: positive is later, negative earlier "
+                                     "(-3600..3600); a stamp below 00:00 becomes [00:00]")
+      ->required()
+      ->check(CLI::Validator(
+          [](const std::string& V) {
+            // Range alone would let "nan" through.
+            const double D = std::strtod(V.c_str(), nullptr);
+            return std::isfinite(D) ? std::string() : "not a number of seconds";
+          },
+          "SECONDS"))
+      ->check(CLI::Range(-3600.0, 3600.0));
+  Shift->add_flag("--no-sync", ShiftNoSync, "Do not wait for the disk (see set)");
+  Shift->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
+      ->check(CLI::Range(0.0, 600.0));
+
   try {
     App.parse(argc, argv);
   } catch (const CLI::ParseError& E) {
@@ -328,6 +348,7 @@ int main(int argc, char** argv) {
     if (Set->parsed()) return RunSet(S, *Set);
     if (Export->parsed()) return RunExportLRC(File, LRC);
     if (Import->parsed()) return RunImportLRC(File, LRC, !ImportNoSync);
+    if (Shift->parsed()) return RunShift(File, ShiftBy, !ShiftNoSync);
   } catch (const Failure& F) {
     Error(F.Message);
     return 1;
