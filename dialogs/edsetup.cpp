@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTabWidget>
@@ -123,8 +124,24 @@ void TSetupForm::BuildOptionsPage() {
   Shell->addWidget(ShellText, 1);
   Shell->addWidget(Button1);
 
+  StampDelayEdit = new QSpinBox;
+  StampDelayEdit->setObjectName(QStringLiteral("StampDelayEdit"));
+  StampDelayEdit->setRange(0, 1000);
+  StampDelayEdit->setSingleStep(10);
+  StampDelayEdit->setToolTip(
+      QStringLiteral("Taken off every time stamp you set while the track plays: people press the key "
+                     "150\u2013250 ms after they hear a line."));
+  auto* DelayLabel = new QLabel(QStringLiteral("Stamp &delay (ms)"));
+  DelayLabel->setBuddy(StampDelayEdit);
+  DelayLabel->setToolTip(StampDelayEdit->toolTip());
+  auto* DelayRow = new QHBoxLayout;
+  DelayRow->addWidget(DelayLabel);
+  DelayRow->addWidget(StampDelayEdit);
+  DelayRow->addStretch(1);
+
   auto* Page = new QVBoxLayout(Display);
   Page->addWidget(AlwaysOnTop);
+  Page->addLayout(DelayRow);
   Page->addWidget(Fonts);
   Page->addWidget(GroupBox1);
   Page->addStretch(1);
@@ -182,6 +199,10 @@ void TSetupForm::BuildCreditsPage() {
 bool TSetupForm::OnTop() const { return AlwaysOnTop->isChecked(); }
 
 void TSetupForm::SetOnTop(bool Value) { AlwaysOnTop->setChecked(Value); }
+
+int TSetupForm::StampDelay() const { return StampDelayEdit->value(); }
+
+void TSetupForm::SetStampDelay(int Ms) { StampDelayEdit->setValue(Ms); }
 
 TFontButton* TSetupForm::FontButton(int Tag) const {
   switch (Tag) {

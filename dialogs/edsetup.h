@@ -1,5 +1,6 @@
 // The preferences dialog "Versemark Preferences": the three fonts and
-// background colours of the editor's text areas, always-on-top, the
+// background colours of the editor's text areas, always-on-top, the stamp
+// delay, the
 // file-manager command "Edit Lyrics" for MP3 files, and the credits.
 //
 // The dialog keeps no state of its own: the editor fills the controls before
@@ -19,6 +20,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
+class QSpinBox;
 class QTabWidget;
 
 class TSetupForm : public QDialog {
@@ -30,6 +32,7 @@ class TSetupForm : public QDialog {
   QTabWidget* NB;
   QWidget* Display;  // page "Options"
   QCheckBox* AlwaysOnTop;
+  QSpinBox* StampDelayEdit;  // "Stamp delay (ms)", 0 .. 1000
   QGroupBox* Fonts;
   TFontButton* SetFontBtn;   // tag 1
   TColorPanel* ColorSel;
@@ -51,6 +54,8 @@ class TSetupForm : public QDialog {
   // ---- What RunPreferences fills and reads back.
   bool OnTop() const;
   void SetOnTop(bool Value);
+  int StampDelay() const;
+  void SetStampDelay(int Ms);
   // Row 1..3 (the buttons' tags); nullptr for any other number.
   TFontButton* FontButton(int Tag) const;
   TColorPanel* ColorPanel(int Tag) const;

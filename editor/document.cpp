@@ -158,7 +158,7 @@ void TEditForm::EnablePages(bool Flag) {
                                                      LyricsAuthor, ExtraInfo})
     W->setEnabled(Flag);
   for (QAction* A : {Copy1, Paste1, Delete1, SelectAll1, PastePlayTime1, DeletePlayTimeAltD1, ReplacePlayTime1,
-                     TSClickMode, GetfromLyricsServer1, Import1, Export1, ImportLRC, ExportLRC})
+                     ShiftTimeStamps1, TSClickMode, GetfromLyricsServer1, Import1, Export1, ImportLRC, ExportLRC})
     A->setEnabled(Flag);
   for (QToolButton* B : {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn,
                          ServerBtn})

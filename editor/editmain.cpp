@@ -6,6 +6,7 @@
 #include "controls/enhimage.h"
 #include "controls/memo.h"
 #include "controls/tablist.h"
+#include "editor/playingline.h"
 #include "editor/tracktext.h"
 #include "platform/profile.h"
 #include "tags/tags.h"
@@ -154,6 +155,12 @@ void TEditForm::CreateMenus() {
                              {QKeySequence(Qt::CTRL | Qt::Key_D)});
   DeleteALLtimestamps1 = Item(Edit1, "DeleteALLtimestamps1", QStringLiteral("Delete ALL timestamps"));
   Edit1->addSeparator();
+  ShiftTimeStamps1 = Item(Edit1, "ShiftTimeStamps1", QStringLiteral("Shift Time Stamps..."),
+                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  SyncFromHere1 = Item(Edit1, "SyncFromHere1", QStringLiteral("Sync from Here"),
+                       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)});
+  SyncFromHere1->setEnabled(false);  // while a player reports a position
+  Edit1->addSeparator();
   TSClickMode = Item(Edit1, "TSClickMode", QStringLiteral("TimeStamp click mode"), {QKeySequence(Qt::ALT | Qt::Key_T)});
   TSClickMode->setCheckable(true);
 
@@ -192,6 +199,8 @@ void TEditForm::CreateToolbar() {
   TimestampModeBtn->setCheckable(true);
   TimeStampBtn = Button("TimeStampBtn", "stamp", QStringLiteral("Replace/Add Current Play TimeStamp"));
   DeleteBtn = Button("DeleteBtn", "unstamp", QStringLiteral("Delete TimeStamp"));
+  FollowBtn = Button("FollowBtn", "follow", QStringLiteral("Follow: keep the playing line in view"));
+  FollowBtn->setCheckable(true);
   ServerBtn = Button("ServerBtn", "server", QStringLiteral("Get lyrics from internet server"));
   LyricsBtn = Button("LyricsBtn", "plugin", QStringLiteral("Execute Plugin"));
 
@@ -317,6 +326,7 @@ void TEditForm::CreatePages() {
   Lyrics->SetMaxLength(kMaxLyricsLength);
   Lyrics->move(0, 0);
   Lyrics->setContextMenuPolicy(Qt::CustomContextMenu);
+  PlayingLine = std::make_unique<TPlayingLine>(Lyrics);
 
   CreateTagPanel();
   TagPanel->move(kPageMargin, kPageMargin);
@@ -394,6 +404,8 @@ void TEditForm::ConnectHandlers() {
   connect(DeletePlayTimeAltD1, &QAction::triggered, this, &TEditForm::DeletePlayTimeAltD1Click);
   connect(DeleteALLtimestamps1, &QAction::triggered, this, &TEditForm::DeleteALLtimestamps1Click);
   connect(TSClickMode, &QAction::triggered, this, &TEditForm::TSClickModeClick);
+  connect(ShiftTimeStamps1, &QAction::triggered, this, &TEditForm::ShiftTimeStamps1Click);
+  connect(SyncFromHere1, &QAction::triggered, this, &TEditForm::SyncFromHere1Click);
   connect(Import1, &QAction::triggered, this, &TEditForm::Import1Click);
   connect(ImportLRC, &QAction::triggered, this, &TEditForm::ImportLRCClick);
   connect(Export1, &QAction::triggered, this, &TEditForm::Export1Click);
@@ -410,6 +422,7 @@ void TEditForm::ConnectHandlers() {
   connect(TimestampModeBtn, &QToolButton::clicked, this, &TEditForm::TimestampModeBtnClick);
   connect(TimeStampBtn, &QToolButton::clicked, this, &TEditForm::ReplacePlayTime1Click);
   connect(DeleteBtn, &QToolButton::clicked, this, &TEditForm::DeleteBtnClick);
+  connect(FollowBtn, &QToolButton::clicked, this, &TEditForm::FollowBtnClick);
   connect(ServerBtn, &QToolButton::clicked, this, &TEditForm::GetfromLyricsServer1Click);
   connect(LyricsBtn, &QToolButton::clicked, this, &TEditForm::LyricsBtnClick);
 

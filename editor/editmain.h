@@ -10,6 +10,8 @@
 //   importexport.cpp text and LRC import and export
 //   playback.cpp     player buttons, position display, the player's file
 //   timestamps.cpp   time-stamp editing and click mode
+//   shiftstamps.cpp  shifting the stamps, sync from here, the stamp delay,
+//                    the playing line (its band: playingline.h) and Follow
 //   imagespage.cpp   the Images page's commands and preview
 //   companion.cpp    the companion program
 //   search.cpp       the lyrics search command
@@ -42,6 +44,7 @@ class TEdit;
 class TFrameImage;
 class TMemo;
 class TMP3TagWriteFile;
+class TPlayingLine;
 class TProfileFile;
 class TStringsTabLB;
 class TTabLBHeader;
@@ -98,6 +101,8 @@ class TEditForm : public QMainWindow {
   QAction *Import1, *ImportLRC, *Export1, *ExportLRC, *GetfromLyricsServer1;
   QMenu* PopupMenu1;
   QTimer* Timer1;
+  QAction *ShiftTimeStamps1, *SyncFromHere1;
+  QToolButton* FollowBtn;
 
   // ---- Own fields.
   std::unique_ptr<TMP3TagWriteFile> TagFile;
@@ -105,6 +110,8 @@ class TEditForm : public QMainWindow {
   std::int32_t FileStamp = 0;
   std::int32_t LastPos = 0;
   std::int32_t LastLen = 0;
+  std::int32_t LastPosMs = 0;  // the position the last look found, in ms
+  bool PlayerFound = false;    // whether the last look found a player
   std::unique_ptr<TProfileFile> IniFile;
   // The picture converter with its entry points JpegToBmp and GifToBmp:
   // loaded on the first JPEG or GIF preview, unloaded at shut-down.
@@ -183,6 +190,17 @@ class TEditForm : public QMainWindow {
   // Mouse events of the lyrics box's viewport; true when used up here.
   bool LyricsViewportEvent(QEvent* Event);
 
+  // ---- Shifting and syncing the stamps, the playing line (shiftstamps.cpp).
+  void ShiftTimeStamps1Click();
+  void SyncFromHere1Click();
+  void FollowBtnClick();
+  // The stamp the stamping commands write for the position last looked up,
+  // less the stamp delay.
+  QString PlayTimeStamp() const;
+  // The band on the line sung now; the sync command follows the player.
+  void ShowPlayingLine();
+  std::unique_ptr<TPlayingLine> PlayingLine;
+
   // ---- Images page (imagespage.cpp).
   void ImagesSLChange(QObject* Sender, std::int32_t OldItem, std::int32_t NewItem);
   void ImagesSLDblClick();
@@ -230,6 +248,9 @@ class TEditForm : public QMainWindow {
   void UpdateSizeLimits();
   void ExtLabelRule(TEdit* Edit, QLabel* Label, const QString& Plain);
   void InstallShortcutGuard();
+  // Moves every stamp of [From, To) of the document by Delta hundredths as
+  // one undo step and tells of the stamps clamped at 00:00 or 99:59.
+  void MoveStamps(int From, int To, std::int32_t Delta);
   // The file name label as bytes for the file layer.
   std::string TrackName() const;
 

@@ -28,11 +28,15 @@ void TEditForm::btnStopClick() { WinampStop(); }
 void TEditForm::btnPrevClick() { WinampPrev(); }
 void TEditForm::btnNextClick() { WinampNext(); }
 
-void TEditForm::Timer1Timer() { ShowTimes(); }
+void TEditForm::Timer1Timer() {
+  ShowTimes();
+  ShowPlayingLine();
+}
 
 void TEditForm::ShowTimes() {
   std::int32_t LengthSec = 0, PositionMs = 0;
-  GetWinampTimes(LengthSec, PositionMs);
+  PlayerFound = GetWinampTimes(LengthSec, PositionMs);
+  LastPosMs = PositionMs;
   if (LengthSec != LastLen) {
     LastLen = LengthSec;
     PlayLen->setText(QString::fromStdString(TimeText(LengthSec)));

@@ -15,6 +15,7 @@ void TEditForm::RunPreferences() {
   // Filled from the settings. Each row starts from its box's font, so a font
   // text that names no font shows (and keeps) the font the box has.
   Dialog.SetOnTop(Settings.OnTop);
+  Dialog.SetStampDelay(Settings.StampDelay);
   const struct {
     QWidget* Box;
     const std::string* Text;
@@ -31,6 +32,7 @@ void TEditForm::RunPreferences() {
   // Only OK stores the choices, writes the settings and applies them.
   if (ui::Ui().ExecDialog(Dialog) != QDialog::Accepted) return;
   Settings.OnTop = Dialog.OnTop();
+  Settings.StampDelay = Dialog.StampDelay();
   Settings.Font = FontToText(Dialog.RowFont(1));
   Settings.Font2 = FontToText(Dialog.RowFont(2));
   Settings.Font3 = FontToText(Dialog.RowFont(3));

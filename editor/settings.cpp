@@ -2,6 +2,8 @@
 
 #include "support/strutil.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string Key(const char* Base, int I) { return Base + std::to_string(I); }
@@ -35,6 +37,7 @@ void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
   S.Color2 = Number("Color2", S.Color2);
   S.Color3 = Number("Color3", S.Color3);
   S.OnTop = Text("OnTop", "0") == "1";
+  S.StampDelay = std::clamp<std::int32_t>(Number(kStampDelayKey, 0), 0, kMaxStampDelay);
   for (int I = 1; I <= kRecentCount; ++I) S.Recent(I) = Text(Key("Recent", I).c_str(), "");
   const auto Server = Ini.Find(kSettingsSection, kLyricsServerKey);
   S.Sources.Site = Server ? lyrics::LyricsSiteOf(*Server).value_or(lyrics::TLyricsSite{}) : lyrics::TLyricsSite{};
@@ -48,6 +51,11 @@ bool WriteSettings(TProfileText& Ini, const TEditorSettings& S) {
       !Ini.Write(Sec, "Font3", S.Font3) || !Ini.Write(Sec, "Color1", LongToStr(S.Color1)) ||
       !Ini.Write(Sec, "Color2", LongToStr(S.Color2)) || !Ini.Write(Sec, "Color3", LongToStr(S.Color3)) ||
       !Ini.Write(Sec, "OnTop", S.OnTop ? "1" : "0"))
+    return false;
+  // Written only when set: files of those who never set it stay as they were.
+  if (S.StampDelay == 0)
+    Ini.Delete(Sec, kStampDelayKey);
+  else if (!Ini.Write(Sec, kStampDelayKey, LongToStr(S.StampDelay)))
     return false;
   for (int I = 1; I <= kRecentCount; ++I) {
     const std::string K = Key("Recent", I);

@@ -18,6 +18,10 @@ inline constexpr int kRecentCount = 5;
 // An addition to the section: the lyrics site's address (a compatible server
 // of the user's choice). Only read: the file keeps the line as it is.
 inline constexpr const char* kLyricsServerKey = "LyricsServer";
+// Milliseconds taken off every stamp the stamping commands write (reaction
+// time), 0 .. kMaxStampDelay.
+inline constexpr const char* kStampDelayKey = "StampDelay";
+inline constexpr std::int32_t kMaxStampDelay = 1000;
 
 struct TEditorSettings {
   std::int32_t Screen_x = 0, Screen_y = 0, Screen_xs = 0, Screen_ys = 0;
@@ -27,6 +31,7 @@ struct TEditorSettings {
   bool OnTop = false;
   std::string Font, Font2, Font3;  // font text form, see fonttext.h
   std::int32_t Color1 = kWindowColor, Color2 = kWindowColor, Color3 = kWindowColor;
+  std::int32_t StampDelay = 0;  // ms, see kStampDelayKey
   // Where "Get from Internet Server" searches (from kLyricsServerKey).
   lyrics::TLyricsSources Sources;
 
@@ -44,7 +49,7 @@ std::string CutText(std::string_view S, std::size_t Cap = 255);
 // missing or no address gives the built-in site).
 void ReadSettings(const TProfileText& Ini, TEditorSettings& Settings);
 // Writes every key but kLyricsServerKey, in the file's order; an empty recent
-// entry removes its key. False when a value could not be stored (a line break in a file name):
+// entry and a stamp delay of 0 remove their keys. False when a value could not be stored (a line break in a file name):
 // the keys after it are not written.
 bool WriteSettings(TProfileText& Ini, const TEditorSettings& Settings);
 

@@ -206,13 +206,13 @@ void TEditForm::ScaleToolbar(int ScreenW, int ScreenH) {
   int X = kDesignLeft;
   const int Icon = std::max(kGlyphSize, Round(std::min(BtnW, BtnH) * 0.62));
   for (QToolButton* B : {LoadListBtn, SaveListBtn, BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimestampModeBtn,
-                         TimeStampBtn, DeleteBtn, ServerBtn, LyricsBtn}) {
+                         TimeStampBtn, DeleteBtn, FollowBtn, ServerBtn, LyricsBtn}) {
     B->setGeometry(X, 3, BtnW, BtnH);
     B->setIconSize(QSize(Icon, Icon));
     X += BtnW + Round(BtnW * 4.0 / 30);
   }
   // The time and size displays move with the buttons.
-  LayoutToolbarPanels(ServerBtn->x() - DesignLeft(10));
+  LayoutToolbarPanels(ServerBtn->x() - DesignLeft(11));
   UpdateSizeLimits();
 }
 
@@ -220,7 +220,7 @@ void TEditForm::LayoutToolbarPanels(int D) {
   // The displays stand right of the last button in the design; moved with
   // the buttons, they never overlap it.
   const int Gap = 12;
-  const int DesignTime = DesignLeft(11) + kDesignBtnW + Gap;
+  const int DesignTime = DesignLeft(12) + kDesignBtnW + Gap;
   D = std::max(D, LyricsBtn->x() + LyricsBtn->width() + Gap - DesignTime);
   int X = DesignTime + D;
   const int H = ButtonsPanel->height();

@@ -54,7 +54,7 @@ bool PassingRelease = false;
 
 void TEditForm::TimeStampBtnClick() {
   ShowTimes();
-  const QString Stamp = QLatin1Char('[') + PlayOfs->text() + QLatin1Char(']');
+  const QString Stamp = PlayTimeStamp();
   Lyrics->SetSelStart(StampInsertPos(Lyrics->Text(), Lyrics->SelStart()));
   for (QChar C : Stamp) Lyrics->TypeChar(C);
   const int Caret = Lyrics->SelStart();

@@ -130,7 +130,8 @@ TEST_F(EditorTest, ToolbarScalesWithTheScreen) {
   TEditForm& F = *Form;
   const std::vector<QToolButton*> Buttons{F.LoadListBtn, F.SaveListBtn,      F.BtnPlay,      F.BtnPause,
                                           F.btnStop,     F.btnPrev,          F.btnNext,      F.TimestampModeBtn,
-                                          F.TimeStampBtn, F.DeleteBtn,       F.ServerBtn,    F.LyricsBtn};
+                                          F.TimeStampBtn, F.DeleteBtn,       F.FollowBtn,    F.ServerBtn,
+                                          F.LyricsBtn};
   struct {
     int ScreenW, ScreenH, W, H, Step;
   } const Rows[] = {{1024, 768, 30, 26, 34}, {2048, 1536, 60, 52, 68}, {640, 480, 26, 26, 29} /* 1.85 times the glyph at least */};
