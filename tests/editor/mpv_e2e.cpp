@@ -2,16 +2,19 @@
 // generated 30-second track is played from the play button, a line is
 // stamped while it plays, the pause freezes the position, "Open &Playing mp3"
 // finds the track again, stop shows "00:00" and mpv ends with the editor.
+// The playing line and sync from here follow mpv's position.
 #include "editortest.h"
 #include "playerutil.h"
 #include "privatebus.h"
 
 #include "controls/memo.h"
+#include "editor/playingline.h"
 #include "player/playerstart.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 
 #include <csignal>
@@ -125,6 +128,35 @@ TEST_F(EditorMpvTest, PlayStampPauseOpenPlayingAndStop) {
   EXPECT_TRUE(WaitFor([&] { return F.PlayOfs->text() == "00:00"; }, kLong));
 
   // The mpv the editor started ends with it.
+  Stop();
+  EXPECT_TRUE(WaitFor([] { return !FindWinamp(); }, kLong));
+}
+
+TEST_F(EditorMpvTest, PlayingLineAndSyncFromHereFollowMpv) {
+  TEditForm& F = Start({Song});
+  // Two lines at the start, then lines stamped as if the intro were 40 s long.
+  auto Stamp = [](int S) { return QString("[%1:%2]").arg(S / 60, 2, 10, QChar('0')).arg(S % 60, 2, 10, QChar('0')); };
+  QStringList Lines{Stamp(0) + "line 0", Stamp(1) + "line 1"};
+  for (int I = 2; I < 30; ++I) Lines << Stamp(40 + I) + QString("line %1").arg(I);
+  F.Lyrics->SetLines(Lines);
+  F.Timer1->stop();  // the test ticks itself, so tick and check see one position
+  F.BtnPlay->click();
+  ASSERT_TRUE(WaitFor([&] { F.Timer1Timer(); return F.LastPos >= 2; }, kLong)) << "mpv does not play";
+  EXPECT_EQ(F.PlayingLine->Line(), 1) << "the latest stamp at or before the position";
+  EXPECT_EQ(F.Lyrics->extraSelections().size(), 1);
+  EXPECT_TRUE(F.SyncFromHere1->isEnabled());
+
+  // Line 2 is sung now: it and every line after it move by the difference.
+  F.Lyrics->SetSelStart(int(Lines[0].size() + Lines[1].size()) + 4 + 3);
+  F.SyncFromHere1->trigger();
+  const int Now = Seconds(F.PlayOfs->text());
+  ASSERT_GE(Now, 2);
+  EXPECT_EQ(F.Lyrics->Lines()[2], Stamp(Now) + "line 2");
+  EXPECT_EQ(F.Lyrics->Lines()[29], Stamp(Now + 27) + "line 29");
+  EXPECT_EQ(F.Lyrics->Lines()[1], Lines[1]);
+  ASSERT_TRUE(WaitFor([&] { F.Timer1Timer(); return F.LastPos >= Now + 1; }, kLong));
+  EXPECT_EQ(F.PlayingLine->Line(), F.LastPos - Now + 2) << "the band follows the synced stamps";
+
   Stop();
   EXPECT_TRUE(WaitFor([] { return !FindWinamp(); }, kLong));
 }
