@@ -1,6 +1,7 @@
 // The ANSI code page and its conversion to and from UTF-8 (glibc iconv).
 #include "support/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -312,4 +313,19 @@ std::size_t DecodeTextLines(std::vector<std::string>& Lines)
     Total += Lost;
   }
   return Total;
+}
+
+std::size_t DecodeText(std::string& Text)
+{
+  static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (Text.compare(0, kBom.size(), kBom) == 0) {
+    Text.erase(0, kBom.size());
+  } else {
+    const bool High = std::any_of(Text.begin(), Text.end(), [](char C) { return static_cast<unsigned char>(C) > 127; });
+    if (!High || !IsValidUtf8(Text))
+      return 0;
+  }
+  std::size_t Lost = 0;
+  Text = Utf8ToAnsi(Text, &Lost);
+  return Lost;
 }

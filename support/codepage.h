@@ -43,3 +43,8 @@ bool IsValidUtf8(std::string_view Text);
 // page (the byte-order mark removed); otherwise the lines stay as they are.
 // Returns the number of characters lost to '?'.
 std::size_t DecodeTextLines(std::vector<std::string>& Lines);
+
+// The same rule on a whole file's bytes: converted when they start with the
+// byte-order mark (removed) or are valid UTF-8 with bytes above 127. Its lines
+// are what DecodeTextLines makes of the file's lines.
+std::size_t DecodeText(std::string& Text);

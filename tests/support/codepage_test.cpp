@@ -249,10 +249,20 @@ TEST_F(CodePage, DecodeTextLines)
       {"ASCII stays", 1252, V{"abc", ""}, V{"abc", ""}, 0},
       {"BOM on a later line is a character", 1252, V{"a", "\xEF\xBB\xBF" "b"}, V{"a", "?b"}, 1},
       {"no lines", 1252, V{}, V{}, 0},
+      {"BOM and a sequence cut at a line end", 1252, V{"\xEF\xBB\xBF" "a\xE2\x82", "b"}, V{"a??", "b"}, 2},
+  };
+  // DecodeText makes of the whole file what DecodeTextLines makes of its lines.
+  auto Joined = [](const V& Lines) {
+    std::string Text;
+    for (const auto& L : Lines) Text += L + "\r\n";
+    return Text;
   };
   for (Row& R : Rows) {
     SCOPED_TRACE(R.Name);
     SetAnsiCodePage(R.CodePage);
+    std::string Text = Joined(R.In);
+    EXPECT_EQ(DecodeText(Text), R.Lost);
+    EXPECT_EQ(Text, Joined(R.Out));
     EXPECT_EQ(DecodeTextLines(R.In), R.Lost);
     EXPECT_EQ(R.In, R.Out);
   }
