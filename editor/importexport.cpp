@@ -2,7 +2,8 @@
 //
 // Text files are written in UTF-8 with CR LF line ends; imported text may be
 // UTF-8 (with or without byte-order mark) or bytes of the ANSI code page. LRC
-// files go through the tag store; they are written in UTF-8 as well.
+// files are read and written the same way; their text is parsed and rendered
+// in the code page by the tag store's LRC functions.
 #include "editor/editmain.h"
 
 #include "controls/edit.h"
@@ -12,13 +13,12 @@
 #include "platform/uiseam.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
+#include "tags/lrctext.h"
 #include "tags/tags.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -47,12 +47,18 @@ ui::TFileDialogParams LyricsFileDialog(const char* Title, const char* Ext, const
   return Params;
 }
 
-// The file's lines: ends CR LF, LF or CR; a last line counts when not empty.
-bool ReadTextLines(const QString& Name, QStringList& Lines) {
+// The whole file, at most kMaxTextFile bytes.
+bool ReadFileBytes(const QString& Name, QByteArray& Data) {
   QFile F(Name);
   if (!F.open(QIODevice::ReadOnly) || F.size() > kMaxTextFile) return false;
-  const QByteArray Data = F.read(kMaxTextFile + 1);
-  if (Data.size() > kMaxTextFile || F.error() != QFileDevice::NoError) return false;
+  Data = F.read(kMaxTextFile + 1);
+  return Data.size() <= kMaxTextFile && F.error() == QFileDevice::NoError;
+}
+
+// The file's lines: ends CR LF, LF or CR; a last line counts when not empty.
+bool ReadTextLines(const QString& Name, QStringList& Lines) {
+  QByteArray Data;
+  if (!ReadFileBytes(Name, Data)) return false;
   std::string_view Raw(Data.constData(), std::size_t(Data.size()));
   QString Text;
   if (Raw.substr(0, 3) == "\xEF\xBB\xBF")
@@ -104,23 +110,20 @@ void TEditForm::Export1Click() {
 void TEditForm::ImportLRCClick() {
   auto Name = ui::Ui().OpenFileName(this, LyricsFileDialog("Import Lyrics", "lrc", Preset(FileName->text(), "lrc")));
   if (!Name || !ExistFile(Bytes(*Name))) return;
-  TStrings L, I;
-  std::size_t Lost = 0;
-  bool Ok = false;
-  try {
-    Ok = TagFile->ImportLRC(Bytes(*Name), &L, &I, [&Lost](std::vector<std::string>& Lines) {
-      Lost += DecodeTextLines(Lines);
-    });
-  } catch (const EInOutError&) {
-    Ok = false;
-  }
-  if (!Ok) {
+  // The tag store takes file names of up to 255 bytes.
+  QByteArray Data;
+  if (Bytes(*Name).size() > kShortStrCap || !ReadFileBytes(*Name, Data)) {
     ui::Ui().MessageBox(this, QStringLiteral("Error loading lyrics from %1 !").arg(*Name), ui::TMsgKind::Information,
                         ui::TMsgButtons::OK);
     return;
   }
-  Lyrics->SetLines(FromAnsi(L));
-  ExtraInfo->SetLines(FromAnsi(I));
+  std::string Text = Data.toStdString();
+  const std::size_t Lost = DecodeText(Text);
+  const TLRCText Lrc = ParseLRC(Text);
+  // The record's artist and title where they have a value, else the file's.
+  TagFile->TakeLRCNames(Lrc);
+  Lyrics->SetLines(FromAnsi(Lrc.Lyrics));
+  ExtraInfo->SetLines(FromAnsi(Lrc.Info));
   Artist->setText(FromAnsi(TagFile->ID3Artist()));
   Title->setText(FromAnsi(TagFile->ID3Title()));
   if (Lost > 0)
@@ -136,13 +139,9 @@ void TEditForm::ExportLRCClick() {
   auto Name =
       ui::Ui().SaveFileName(this, LyricsFileDialog("Export Lyrics", "lrc", Preset(FileName->text(), "lrc"), true));
   if (!Name) return;
-  auto Fail = [&] {
-    ui::Ui().MessageBox(this, QStringLiteral("Error Exporting to %1 !").arg(*Name), ui::TMsgKind::Information,
-                        ui::TMsgButtons::OK);
-  };
   // The page values in the code page; what it cannot hold is refused by name.
+  TLRCText Lrc;
   std::string ArtistText, TitleText;
-  TStrings L, I;
   const QStringList LyricLines = Lyrics->Lines(), InfoLines = ExtraInfo->Lines();
   QString Bad;
   if (!ToAnsi(Artist->text(), ArtistText)) Bad = QStringLiteral("Artist");
@@ -150,12 +149,12 @@ void TEditForm::ExportLRCClick() {
   for (const QString& S : LyricLines) {
     std::string A;
     if (Bad.isEmpty() && !ToAnsi(S, A)) Bad = QStringLiteral("Lyrics");
-    L.push_back(std::move(A));
+    Lrc.Lyrics.push_back(std::move(A));
   }
   for (const QString& S : InfoLines) {
     std::string A;
     if (Bad.isEmpty() && !ToAnsi(S, A)) Bad = QStringLiteral("Extra Information");
-    I.push_back(std::move(A));
+    Lrc.Info.push_back(std::move(A));
   }
   if (!Bad.isEmpty()) {
     ui::Ui().MessageBox(this,
@@ -165,28 +164,15 @@ void TEditForm::ExportLRCClick() {
                         ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return;
   }
+  // Artist and title as the tag store holds them (cut, and trimmed when short).
   TagFile->SetID3Artist(ShortStr(ArtistText));
   TagFile->SetID3Title(ShortStr(TitleText));
-  // The tag store writes code-page bytes into a scratch file; the LRC file
-  // gets them as UTF-8, written in one replace.
-  QTemporaryFile Scratch(QDir::tempPath() + QStringLiteral("/versemark-XXXXXX.lrc"));
-  if (!Scratch.open() || Bytes(*Name).size() > kShortStrCap || ::FileSameAs(Bytes(*Name), TrackName())) {
-    Fail();
-    return;
-  }
-  Scratch.close();
-  bool Ok = false;
-  try {
-    Ok = TagFile->ExportLRC(Bytes(Scratch.fileName()), L, I);
-  } catch (const EInOutError&) {
-    Ok = false;
-  }
-  QFile In(Scratch.fileName());
-  if (!Ok || !In.open(QIODevice::ReadOnly)) {
-    Fail();
-    return;
-  }
-  const QByteArray Ansi = In.readAll();
-  const std::string Utf8 = AnsiToUtf8(std::string_view(Ansi.constData(), std::size_t(Ansi.size())));
-  if (!WriteFileBytes(*Name, QByteArray::fromStdString(Utf8))) Fail();
+  Lrc.Artist = TagFile->ID3Artist();
+  Lrc.Title = TagFile->ID3Title();
+  // The file is written in UTF-8, in one replace; never over the track itself.
+  const std::string Utf8 = AnsiToUtf8(RenderLRC(Lrc));
+  if (Bytes(*Name).size() > kShortStrCap || ::FileSameAs(Bytes(*Name), TrackName()) ||
+      !WriteFileBytes(*Name, QByteArray::fromStdString(Utf8)))
+    ui::Ui().MessageBox(this, QStringLiteral("Error Exporting to %1 !").arg(*Name), ui::TMsgKind::Information,
+                        ui::TMsgButtons::OK);
 }

@@ -8,34 +8,14 @@
 #include <cstring>
 
 #include "support/strutil.h"
+#include "tags/lrctext.h"
 #include "tags/tagsimpl.h"
 
 using namespace tagsimpl;
 
 namespace {
 
-// Cuts every leading "[mm:ss.f]" stamp (1 to 3 fraction digits) to "[mm:ss]".
-void CutLeadingFractions(std::string& L) {
-  std::size_t I = 0;
-  for (;;) {
-    if (IsStampAt(L, I + 1)) {
-      I += 7;
-      continue;
-    }
-    if (L.size() >= I + 9 && L[I] == '[' && IsDigit(L[I + 1]) && IsDigit(L[I + 2]) &&
-        L[I + 3] == ':' && IsDigit(L[I + 4]) && IsDigit(L[I + 5]) && L[I + 6] == '.') {
-      std::size_t K = I + 7;
-      while (K < L.size() && K < I + 10 && IsDigit(L[K])) ++K;
-      if (K > I + 7 && K < L.size() && L[K] == ']') {
-        L.erase(I + 6, K - (I + 6));  // leaves "[mm:ss]"
-        I += 7;
-        continue;
-      }
-    }
-    break;
-  }
-}
-
+// A name derived from another one. With Ext (given in lower case), From's
 // extension is replaced by Ext in the case of From's extension: upper case when
 // that is all upper case ("SONG.MP3" -> "SONG.LRC"), else lower case
 // ("song.mp3" -> "song.lrc"). When no regular file has the derived name, a
@@ -80,56 +60,25 @@ std::string ErrorText(const char* What, const std::string& Name, int Err) {
   return std::string(What) + " \"" + Name + "\": " + std::strerror(Err);
 }
 
-// Reads a file in 2048-byte blocks and hands out its lines.
-class TLineReader {
-public:
-  TLineReader(int Fd, const std::string& Name) : FFd(Fd), FName(Name) {}
-
-  // The next line without its end; false when there is none.
-  bool Next(std::string& Line) {
-    Line.clear();
-    for (;;) {
-      if (FIdx == FLen && !Fill()) return !Line.empty();
-      if (FSkipLF) {
-        FSkipLF = false;
-        if (FBlock[FIdx] == '\n') {
-          ++FIdx;
-          continue;
-        }
-      }
-      const char* Begin = FBlock + FIdx;
-      const char* End = FBlock + FLen;
-      const char* P = Begin;
-      while (P < End && *P != '\r' && *P != '\n') ++P;
-      Line.append(Begin, P);
-      FIdx = static_cast<std::size_t>(P - FBlock);
-      if (P == End) continue;
-      FSkipLF = *P == '\r';
-      ++FIdx;
-      return true;
+// The whole file, read in 2048-byte blocks.
+std::string ReadWholeText(const std::string& Name) {
+  const int Fd = ::FileOpen(Name, true);
+  if (Fd < 0) throw EInOutError(ErrorText("Cannot open", Name, errno), errno);
+  std::string Text;
+  char Block[2048];
+  for (;;) {
+    const int64_t N = FileReadAt(Fd, Block, sizeof Block, static_cast<int64_t>(Text.size()));
+    if (N < 0) {
+      const int Err = errno;
+      ::FileClose(Fd);
+      throw EInOutError(ErrorText("Cannot read", Name, Err), Err);
     }
+    if (N == 0) break;
+    Text.append(Block, static_cast<std::size_t>(N));
   }
-
-private:
-  bool Fill() {
-    if (FEof) return false;
-    int64_t N = FileReadAt(FFd, FBlock, sizeof FBlock, FPos);
-    if (N < 0) throw EInOutError(ErrorText("Cannot read", FName, errno), errno);
-    FPos += N;
-    FLen = static_cast<std::size_t>(N);
-    FIdx = 0;
-    if (N == 0) FEof = true;
-    return N > 0;
-  }
-
-  int FFd;
-  const std::string& FName;
-  char FBlock[2048];
-  std::size_t FLen = 0, FIdx = 0;
-  int64_t FPos = 0;
-  bool FEof = false;
-  bool FSkipLF = false;
-};
+  ::FileClose(Fd);
+  return Text;
+}
 
 }  // namespace
 
@@ -139,19 +88,16 @@ std::string TMP3TagFile::DerivedLRCName() const {
   return FFileName.empty() || FNameCut ? std::string() : DerivedName(FFileName, "lrc");
 }
 
-bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
-                            const TLinesDecoder& Decode) {
-  if (Lyrics) Lyrics->clear();
-  if (Info) Info->clear();
+std::string TMP3TagFile::LRCFileFor(std::string_view FileName, bool& PlainText) const {
   // A name the caller gives is used as it is; derived names match ignoring case.
   // A name is never cut: the cut name would be another file.
-  if (FileName.size() > kShortCap) return false;
+  if (FileName.size() > kShortCap) return {};
   std::string Name(FileName);
   if (Name.empty()) Name = DerivedLRCName();
-  if (Name.empty()) return false;  // nothing to look for, also not in the search path
+  if (Name.empty()) return {};  // nothing to look for, also not in the search path
   std::string Alt = DerivedName(Name, "txt");
 
-  bool PlainText = false;
+  PlainText = false;
   std::string Found;
   if (ExistFile(Name)) {
     Found = Name;
@@ -188,48 +134,30 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
         break;
       }
     }
-    if (Found.empty()) return false;
   }
+  return Found;
+}
 
-  int Fd = ::FileOpen(Found, true);
-  if (Fd < 0) throw EInOutError(ErrorText("Cannot open", Found, errno), errno);
-  std::vector<std::string> Lines;
-  try {
-    TLineReader Reader(Fd, Found);
-    std::string Line;
-    while (Reader.Next(Line)) Lines.push_back(Line);
-  } catch (...) {
-    ::FileClose(Fd);
-    throw;
-  }
-  ::FileClose(Fd);
-  if (Decode) Decode(Lines);
+void TMP3TagFile::TakeLRCNames(const TLRCText& Text) {
+  if (!Text.Artist.empty() && ID3Artist().empty()) SetID3Artist(Text.Artist);
+  if (!Text.Title.empty() && ID3Title().empty()) SetID3Title(Text.Title);
+}
 
+bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info) {
+  if (Lyrics) Lyrics->clear();
+  if (Info) Info->clear();
+  bool PlainText = false;
+  const std::string Found = LRCFileFor(FileName, PlainText);
+  if (Found.empty()) return false;
+  const std::string Text = ReadWholeText(Found);
   if (PlainText) {
-    if (Lyrics)
-      for (auto& L : Lines) Lyrics->push_back(std::move(L));
+    if (Lyrics) *Lyrics = SplitTextLines(Text);
     return true;
   }
-  for (auto& L : Lines) {
-    if (L.empty()) continue;
-    if (L[0] != '[') {
-      if (Info) Info->push_back(std::move(L));
-      continue;
-    }
-    CutLeadingFractions(L);
-    if (IsStampAt(L, 1)) {
-      if (Lyrics) Lyrics->push_back(std::move(L));
-      continue;
-    }
-    std::string Tag = UpperStr(std::string_view(L).substr(0, 4));
-    std::size_t P = L.find(']');
-    if (P == std::string::npos) continue;
-    std::string Value = P > 4 ? L.substr(4, P - 4) : std::string();
-    if (Tag == "[AR:" && ID3Artist().empty())
-      SetID3Artist(Value);
-    else if (Tag == "[TI:" && ID3Title().empty())
-      SetID3Title(Value);
-  }
+  TLRCText Lrc = ParseLRC(Text);
+  if (Lyrics) *Lyrics = std::move(Lrc.Lyrics);
+  if (Info) *Info = std::move(Lrc.Info);
+  TakeLRCNames(Lrc);
   return true;
 }
 
@@ -242,38 +170,7 @@ bool TMP3TagFile::ExportLRC(std::string_view FileName, const TStrings& Lyrics,
   if (Name.empty()) Name = DerivedLRCName();
   if (Name.empty()) return false;
 
-  std::string Out;
-  auto Put = [&Out](std::string_view Line) {
-    Out += Line;
-    Out += "\r\n";
-  };
-  std::string Artist = ID3Artist(), Title = ID3Title();
-  if (!Artist.empty()) Put("[ar:" + Artist + "]");
-  if (!Title.empty()) Put("[ti:" + Title + "]");
-  for (const auto& Line : Info) {
-    std::size_t I = Line.find_first_not_of('[');
-    Put(I == std::string::npos ? std::string_view() : std::string_view(Line).substr(I));
-  }
-  for (std::string Line : Lyrics) {
-    // 1-based positions, as the stamp test counts.
-    std::size_t I = 1;
-    while (I < Line.size() && IsStampAt(Line, I)) I += 7;
-    std::size_t J = I + 1;
-    while (J < Line.size()) {
-      if (IsStampAt(Line, J)) {
-        std::string Stamp = Line.substr(J - 1, 7);
-        Line.erase(J - 1, 7);
-        Line.insert(I - 1, Stamp);
-        J += 7;
-      } else {
-        ++J;
-      }
-    }
-    Line = TrimStr(std::string_view(Line).substr(0, kShortCap));
-    if (Line.empty()) continue;
-    if (!IsStampAt(Line, 1)) Line = "[00:00]" + Line;
-    Put(Line);
-  }
+  const std::string Out = RenderLRC({ID3Artist(), ID3Title(), Info, Lyrics});
 
   // Creating the file empties it first: never let that be the track.
   if (::FileSameAs(Name, FFileName))

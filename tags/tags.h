@@ -9,7 +9,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -36,9 +35,7 @@ private:
   int FErrorCode;
 };
 
-// Receives the raw lines of one imported text file and turns them into
-// code-page lines, one for one (for example UTF-8 to the ANSI code page).
-using TLinesDecoder = std::function<void(std::vector<std::string>& Lines)>;
+struct TLRCText;  // tags/lrctext.h
 
 // The 7 characters of S from position P (1-based) form "[mm:ss]".
 bool IsStampAt(std::string_view S, std::size_t P);
@@ -140,15 +137,23 @@ public:
   // Absent (null) lists are neither cleared nor filled.
   bool ReadLyrics3(TStrings* Lyrics, TStrings* Info, TStrings* Images);
 
-  // LRC import/export. A FileName given is used exactly as it is; an empty
-  // one derives the name from the track (see DerivedLRCName). Names longer
-  // than 255 characters are not cut: the import does not find them, the
-  // export throws (ENAMETOOLONG); the import without any name finds nothing. The text file
-  // tried when the LRC file is missing, and the names tried in the folders of
-  // LRCSearchPath, are matched in their folder ignoring case as well.
-  bool ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info,
-                 const TLinesDecoder& Decode = {});
+  // LRC import/export: the file's bytes as they are, parsed and rendered as
+  // tags/lrctext.h says (ParseLRC with its defaults, RenderLRC with the
+  // record's artist and title). A FileName given is used exactly as it is; an
+  // empty one derives the name from the track (see DerivedLRCName). Names
+  // longer than 255 characters are not cut: the import does not find them, the
+  // export throws (ENAMETOOLONG); the import without any name finds nothing.
+  // The text file tried when the LRC file is missing, and the names tried in
+  // the folders of LRCSearchPath, are matched in their folder ignoring case as
+  // well. A text file found instead goes into Lyrics line by line, as it is.
+  bool ImportLRC(std::string_view FileName, TStrings* Lyrics, TStrings* Info);
   bool ExportLRC(std::string_view FileName, const TStrings& Lyrics, const TStrings& Info);
+  // The file ImportLRC reads for FileName, PlainText when it is the text file
+  // instead of an LRC file; empty when there is none.
+  std::string LRCFileFor(std::string_view FileName, bool& PlainText) const;
+  // Takes the artist and title of an imported LRC text where the record has
+  // none; an artist or title with a value is kept.
+  void TakeLRCNames(const TLRCText& Text);
   // The LRC file of the track: an existing file beside it whose name matches
   // the track's name with ".lrc" ignoring case, else that name with the
   // extension in the case of the track's ("song.mp3" -> "song.lrc", "SONG.MP3"

@@ -57,8 +57,6 @@ private:
   bool FOpened;
 };
 
-// A name derived from another one. With Ext (given in lower case), From's
-
 // Completes a cut-short save of the track Name before it is opened: once per
 // process the journals of the user's state folder, then the journal beside
 // Name (one failed lookup when there is none).

@@ -1,55 +1,25 @@
-// Fuzzes the LRC import (and its plain-text fallback) and the LRC export.
+// Fuzzes the LRC text functions: splitting, parsing and rendering, without files.
 //
-// The input is written as an LRC file, and in a second pass as the text file
-// of the same name with no LRC file present. Each file is imported raw and
-// through the UTF-8 line decoder the editor and the tool pass in. Every import
-// is compared with a plain model of the rules (line ends, line kinds, leading
-// stamps with fractions, artist and title tags). The LRC imports are then
-// exported and the export is imported again, compared with a model of the
-// export (stamps moved to the front, trimmed, cut, "[00:00]" added).
+// The input is one LRC (or plain) text. Its lines, and its parse with each
+// rule for fractions, raw and decoded as the editor and the tool decode it,
+// are compared with plain models of the rules (line ends, line kinds, leading
+// stamps with fractions cut or rounded, artist and title tags). Every parse is
+// rendered and parsed again, compared with a model of the rendering (stamps
+// moved to the front, trimmed, cut, "[00:00]" added); the input's lines are
+// also rendered directly as lyrics and information and compared byte by byte.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "fuzzfiles.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
-#include "tags/tags.h"
+#include "tags/lrctext.h"
 
 namespace {
-
-using namespace fuzzfiles;
-
-struct TPaths {
-  std::string Track, Lrc, Txt, Out;
-};
-
-TPaths GPaths;
-
-void RemoveTemps() {
-  for (const std::string* P : {&GPaths.Lrc, &GPaths.Txt, &GPaths.Out})
-    if (!P->empty()) ::unlink(P->c_str());
-}
-
-// Per-process files, on a RAM file system when there is one. The text file
-// is the name the import derives from the LRC name.
-const TPaths& Paths() {
-  if (GPaths.Track.empty()) {
-    const std::string Base = ScratchBase("lrc");
-    GPaths.Track = Base + ".mp3";
-    GPaths.Lrc = Base + ".lrc";
-    GPaths.Txt = ForceExtension(GPaths.Lrc, "TXT");
-    GPaths.Out = Base + "-out.lrc";
-    std::atexit(RemoveTemps);
-  }
-  return GPaths;
-}
 
 // ---- Models.
 
@@ -90,13 +60,24 @@ std::size_t FractionStampAt(const std::string& S, std::size_t I) {
   return 8 + N;
 }
 
-std::string CutFractionsModel(std::string L) {
+// The whole stamp a fraction stamp at I becomes.
+std::string WholeStampModel(const std::string& S, std::size_t I, bool Round) {
+  const int Minutes = (S[I + 1] - '0') * 10 + (S[I + 2] - '0');
+  const int Seconds = (S[I + 4] - '0') * 10 + (S[I + 5] - '0');
+  if (!Round || S[I + 7] < '5' || Seconds > 59 || (Minutes == 99 && Seconds == 59)) return S.substr(I, 6) + "]";
+  const int Total = Minutes * 60 + Seconds + 1;
+  char Buf[16];
+  std::snprintf(Buf, sizeof Buf, "[%02d:%02d]", Total / 60, Total % 60);
+  return Buf;
+}
+
+std::string FractionsModel(std::string L, bool Round) {
   std::size_t I = 0;
   for (;;) {
     if (StampAt(L, I)) {
       I += 7;
     } else if (std::size_t N = FractionStampAt(L, I)) {
-      L = L.substr(0, I + 6) + "]" + L.substr(I + N);
+      L = L.substr(0, I) + WholeStampModel(L, I, Round) + L.substr(I + N);
       I += 7;
     } else {
       return L;
@@ -104,26 +85,21 @@ std::string CutFractionsModel(std::string L) {
   }
 }
 
-struct TImport {
-  TStrings Lyrics, Info;
-  std::string Artist, Title;
-};
+bool HasText(const std::string& S) {
+  for (char C : S)
+    if (static_cast<unsigned char>(C) > 32) return true;
+  return false;
+}
 
-// The import of already split (and decoded) lines into a fresh record.
-TImport ImportModel(const TStrings& Lines, bool PlainText) {
-  TImport M;
-  TMP3TagFile Rec;
+TLRCText ParseModel(const TStrings& Lines, bool Round) {
+  TLRCText M;
   for (const std::string& Raw : Lines) {
-    if (PlainText) {
-      M.Lyrics.push_back(Raw);
-      continue;
-    }
     if (Raw.empty()) continue;
     if (Raw[0] != '[') {
       M.Info.push_back(Raw);
       continue;
     }
-    std::string L = CutFractionsModel(Raw);
+    std::string L = FractionsModel(Raw, Round);
     if (StampAt(L, 0)) {
       M.Lyrics.push_back(L);
       continue;
@@ -134,16 +110,15 @@ TImport ImportModel(const TStrings& Lines, bool PlainText) {
     for (char& C : Tag)
       if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
     std::string Value = Close > 4 ? L.substr(4, Close - 4) : std::string();
-    if (Tag == "[AR:" && Rec.ID3Artist().empty()) Rec.SetID3Artist(Value);
-    else if (Tag == "[TI:" && Rec.ID3Title().empty()) Rec.SetID3Title(Value);
+    if (!HasText(Value)) continue;
+    if (Tag == "[AR:" && M.Artist.empty()) M.Artist = Value;
+    else if (Tag == "[TI:" && M.Title.empty()) M.Title = Value;
   }
-  M.Artist = Rec.ID3Artist();
-  M.Title = Rec.ID3Title();
   return M;
 }
 
-// One lyrics line as the export writes it; empty when it is left out.
-std::string ExportLineModel(std::string L) {
+// One lyrics line as the rendering writes it; empty when it is left out.
+std::string RenderLineModel(std::string L) {
   std::size_t Lead = 0;  // end of the leading stamps
   while (Lead + 1 < L.size() && StampAt(L, Lead)) Lead += 7;
   // Later stamps move to the end of the leading ones, each in front of those
@@ -163,90 +138,87 @@ std::string ExportLineModel(std::string L) {
   return L;
 }
 
-// ---- Runs.
-
-TImport Import(const std::string& Name, bool Decode) {
-  TImport R;
-  TMP3TagFile Rec;
-  Rec.SetFileName(Paths().Track);
-  TLinesDecoder Decoder;
-  if (Decode) Decoder = [](std::vector<std::string>& Lines) { DecodeTextLines(Lines); };
-  bool Found = false;
-  try {
-    Found = Rec.ImportLRC(Name, &R.Lyrics, &R.Info, Decoder);
-  } catch (const EInOutError& E) {
-    std::fprintf(stderr, "unexpected EInOutError: %s\n", E.what());
-    std::abort();
+std::string RenderModel(const TLRCText& In) {
+  std::string Out;
+  if (!In.Artist.empty()) Out += "[ar:" + In.Artist + "]\r\n";
+  if (!In.Title.empty()) Out += "[ti:" + In.Title + "]\r\n";
+  for (const std::string& L : In.Info) {
+    std::size_t I = L.find_first_not_of('[');
+    Out += (I == std::string::npos ? std::string() : L.substr(I)) + "\r\n";
   }
-  FUZZ_CHECK(Found);
-  R.Artist = Rec.ID3Artist();
-  R.Title = Rec.ID3Title();
-  return R;
+  for (const std::string& L : In.Lyrics) {
+    std::string R = RenderLineModel(L);
+    if (!R.empty()) Out += R + "\r\n";
+  }
+  return Out;
 }
 
-void CheckSame(const TImport& Got, const TImport& Want) {
+// ---- Checks.
+
+void CheckSame(const TLRCText& Got, const TLRCText& Want) {
   FUZZ_CHECK(Got.Lyrics == Want.Lyrics);
   FUZZ_CHECK(Got.Info == Want.Info);
   FUZZ_CHECK(Got.Artist == Want.Artist);
   FUZZ_CHECK(Got.Title == Want.Title);
 }
 
-// Exports an import through a record holding its artist and title, then
-// imports the export and compares it with the export model.
-void ExportRoundTrip(const TImport& In) {
-  TMP3TagFile Rec;
-  Rec.SetFileName(Paths().Track);
-  if (!In.Artist.empty()) Rec.SetID3Artist(In.Artist);
-  if (!In.Title.empty()) Rec.SetID3Title(In.Title);
-  try {
-    FUZZ_CHECK(Rec.ExportLRC(Paths().Out, In.Lyrics, In.Info));
-  } catch (const EInOutError& E) {
-    std::fprintf(stderr, "unexpected EInOutError: %s\n", E.what());
-    std::abort();
-  }
-  TImport Back = Import(Paths().Out, false);
+// Renders a parse and parses the rendering, compared with the models.
+void RenderRoundTrip(const TLRCText& In) {
+  const std::string Text = RenderLRC(In);
+  FUZZ_CHECK(Text == RenderModel(In));
+  const TLRCText Back = ParseLRC(Text);
 
-  TImport Want;
+  TLRCText Want;
   for (const std::string& L : In.Info) {
     std::size_t I = L.find_first_not_of('[');
     if (I != std::string::npos) Want.Info.push_back(L.substr(I));
   }
   for (const std::string& L : In.Lyrics) {
-    std::string E = ExportLineModel(L);
-    if (!E.empty()) Want.Lyrics.push_back(CutFractionsModel(E));
+    std::string E = RenderLineModel(L);
+    if (!E.empty()) Want.Lyrics.push_back(FractionsModel(E, false));
   }
   FUZZ_CHECK(Back.Lyrics == Want.Lyrics);
   FUZZ_CHECK(Back.Info == Want.Info);
-  // "[ar:" + artist + "]" reads back whole unless the artist holds a "]".
-  if (In.Artist.find(']') == std::string::npos) FUZZ_CHECK(Back.Artist == In.Artist);
-  if (In.Title.find(']') == std::string::npos) FUZZ_CHECK(Back.Title == In.Title);
+  // "[ar:" + artist + "]" reads back whole unless the artist holds a "]" or a line end.
+  auto Whole = [](const std::string& S) { return S.find_first_of("]\r\n") == std::string::npos; };
+  if (Whole(In.Artist)) FUZZ_CHECK(Back.Artist == In.Artist);
+  if (Whole(In.Title)) FUZZ_CHECK(Back.Title == In.Title);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
-  const TPaths& P = Paths();
   const std::string Text(reinterpret_cast<const char*>(Data), Size);
   const TStrings Raw = SplitModel(Text);
-  TStrings Decoded = Raw;
-  DecodeTextLines(Decoded);
+  FUZZ_CHECK(SplitTextLines(Text) == Raw);
 
-  // As an LRC file.
-  ::unlink(P.Txt.c_str());
-  WriteWhole(P.Lrc, Data, Size);
+  // Decoded as a whole, the text has the lines the line-by-line rule gives.
+  SetAnsiCodePage(1252);
+  std::string Decoded = Text;
+  const std::size_t Lost = DecodeText(Decoded);
+  TStrings DecodedLines = Raw;
+  FUZZ_CHECK(DecodeTextLines(DecodedLines) == Lost);
+  TStrings Want = DecodedLines;
+  if (Want == TStrings{""} && Decoded.empty()) Want.clear();  // the byte-order mark alone
+  FUZZ_CHECK(SplitTextLines(Decoded) == Want);
+
   for (bool Decode : {false, true}) {
-    TImport Got = Import(P.Lrc, Decode);
-    CheckSame(Got, ImportModel(Decode ? Decoded : Raw, false));
-    ExportRoundTrip(Got);
+    const std::string& In = Decode ? Decoded : Text;
+    const TStrings& Lines = Decode ? DecodedLines : Raw;
+    for (TStampFraction Fraction : {TStampFraction::Cut, TStampFraction::Round}) {
+      TLRCParseOptions Options;
+      Options.Fraction = Fraction;
+      const TLRCText Got = ParseLRC(In, Options);
+      CheckSame(Got, ParseModel(Lines, Fraction == TStampFraction::Round));
+      RenderRoundTrip(Got);
+    }
   }
 
-  // As the text file of the same name, with no LRC file there.
-  ::unlink(P.Lrc.c_str());
-  WriteWhole(P.Txt, Data, Size);
-  for (bool Decode : {false, true}) {
-    TImport Got = Import(P.Lrc, Decode);
-    CheckSame(Got, ImportModel(Decode ? Decoded : Raw, true));
-    FUZZ_CHECK(Got.Info.empty() && Got.Artist.empty() && Got.Title.empty());
-  }
+  // The lines as they are, rendered as lyrics and as information.
+  TLRCText Direct;
+  Direct.Lyrics = Raw;
+  Direct.Info = Raw;
+  if (!Raw.empty()) Direct.Artist = Raw.front();
+  FUZZ_CHECK(RenderLRC(Direct) == RenderModel(Direct));
   return 0;
 }

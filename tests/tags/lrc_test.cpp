@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/posixfile.h"
+#include "support/codepage.h"
 #include "support/strutil.h"
+#include "tags/lrctext.h"
 #include "tagfixture.h"
 
 namespace {
@@ -314,44 +316,38 @@ TEST_F(LrcImport, ReadErrorThrows) {
   }
 }
 
-TEST_F(LrcImport, DecoderGetsTheRawLines) {
-  // UTF-8 with a byte-order mark; the decoder turns it into Latin-1 bytes.
+TEST_F(LrcImport, TheFileBytesAreParsedUndecoded) {
+  // UTF-8 with a byte-order mark: the import converts nothing, so the mark
+  // makes the first line information and the text stays UTF-8.
   const std::string Content = "\xEF\xBB\xBF[ar:Caf\xC3\xA9]\r\n[00:01]\xC3\xA9t\xC3\xA9\r\nInfo \xC3\xBC";
-  auto ToLatin1 = [](std::string_view S) {
-    std::string R;
-    for (std::size_t I = 0; I < S.size(); ++I) {
-      unsigned char C = static_cast<unsigned char>(S[I]);
-      if ((C & 0xE0) == 0xC0 && I + 1 < S.size()) {
-        R += static_cast<char>(((C & 0x1F) << 6) | (static_cast<unsigned char>(S[++I]) & 0x3F));
-      } else {
-        R += static_cast<char>(C);
-      }
-    }
-    return R;
-  };
-  TStrings Seen;
-  TLinesDecoder Decode = [&](std::vector<std::string>& Lines) {
-    Seen = Lines;
-    if (!Lines.empty() && Lines[0].rfind("\xEF\xBB\xBF", 0) == 0) Lines[0].erase(0, 3);
-    for (auto& L : Lines) L = ToLatin1(L);
-  };
+  const TStrings Raw{"\xEF\xBB\xBF[ar:Caf\xC3\xA9]", "[00:01]\xC3\xA9t\xC3\xA9", "Info \xC3\xBC"};
   for (const char* Name : {"song.lrc", "song.TXT"}) {
     SCOPED_TRACE(Name);
     fs::remove(PathOf("song.lrc"));
     std::string P = Make(Name, Content);
     TMP3TagFile T;
     TStrings Lyrics, Info;
-    EXPECT_TRUE(T.ImportLRC(PathOf("song.lrc"), &Lyrics, &Info, Decode));
-    EXPECT_EQ(Seen, (TStrings{"\xEF\xBB\xBF[ar:Caf\xC3\xA9]", "[00:01]\xC3\xA9t\xC3\xA9", "Info \xC3\xBC"}));
+    EXPECT_TRUE(T.ImportLRC(PathOf("song.lrc"), &Lyrics, &Info));
     if (std::string(Name) == "song.lrc") {
-      EXPECT_EQ(T.ID3Artist(), "Caf\xE9");
-      EXPECT_EQ(Lyrics, TStrings{"[00:01]\xE9t\xE9"});
-      EXPECT_EQ(Info, TStrings{"Info \xFC"});
+      EXPECT_EQ(T.ID3Artist(), "");
+      EXPECT_EQ(Lyrics, TStrings{Raw[1]});
+      EXPECT_EQ(Info, (TStrings{Raw[0], Raw[2]}));
     } else {
-      EXPECT_EQ(Lyrics, (TStrings{"[ar:Caf\xE9]", "[00:01]\xE9t\xE9", "Info \xFC"}));
+      EXPECT_EQ(Lyrics, Raw);
     }
     fs::remove(P);
   }
+  // Decoded before it is parsed, as the editor and versetag do, it is
+  // code-page text: the mark removed, the characters converted.
+  SetAnsiCodePage(1252);
+  std::string Text = Content;
+  EXPECT_EQ(DecodeText(Text), 0u);
+  const TLRCText Lrc = ParseLRC(Text);
+  EXPECT_EQ(Lrc.Artist, "Caf\xE9");
+  EXPECT_EQ(Lrc.Lyrics, TStrings{"[00:01]\xE9t\xE9"});
+  EXPECT_EQ(Lrc.Info, TStrings{"Info \xFC"});
+  EXPECT_EQ(SplitTextLines(Text), (TStrings{"[ar:Caf\xE9]", "[00:01]\xE9t\xE9", "Info \xFC"}));
+  SetAnsiCodePage(0);
 }
 
 // ---- Export

@@ -49,6 +49,7 @@ TStrings ReadTextFile(std::string_view Field, const std::string& Name);
 // encoding the import can take; pipes, devices and folders are named as such.
 void CheckLrcFile(const std::string& Name);
 // Zero bytes end a Lyrics3 field when it is read: they become blanks.
+void BlankZeroBytes(std::string_view Field, std::string& Text);
 void BlankZeroBytes(std::string_view Field, TStrings& Lines);
 // Refuses items and lines that would read back as other items or lines.
 void CheckImageItems(const TStrings& Items);

@@ -20,6 +20,7 @@
 #include "platform/tailjournal.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
+#include "tags/lrctext.h"
 #include "tools/versetag/common.h"
 
 namespace {
@@ -160,23 +161,6 @@ int RunSet(const SetOptions& O, const CLI::App& Cmd) {
 
 // ---- LRC files
 
-// A private temporary file, removed when the scope ends.
-struct TempFile {
-  std::string Name;
-  TempFile() {
-    const char* Dir = std::getenv("TMPDIR");
-    std::string Tmpl = std::string(Dir && *Dir ? Dir : "/tmp") + "/versetag-XXXXXX";
-    const int Fd = ::mkstemp(Tmpl.data());
-    if (Fd < 0)
-      throw Failure{"cannot create a temporary file in " + Quoted(Tmpl) + ": " + SysError(errno)};
-    ::close(Fd);
-    Name = Tmpl;
-  }
-  ~TempFile() { ::unlink(Name.c_str()); }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-};
-
 int RunExportLRC(const std::string& File, const std::string& LRC) {
   Track T;
   T.Load(File, false);
@@ -190,21 +174,10 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
                   " bytes"};
   // The export replaces the whole file: never let it be the track.
   if (::FileSameAs(File, Name)) throw Failure{"cannot write " + Quoted(Name) + ": it is the track itself"};
-  // The tag store writes code-page bytes; the tool's text files are UTF-8. The
-  // export goes to a temporary file first, so that LRC is written once, in UTF-8,
-  // and may be a pipe such as /dev/stdout.
-  std::string Ansi;
-  {
-    TempFile Temp;
-    try {
-      if (!T.Tag.ExportLRC(Temp.Name, T.Lyrics, T.Info))
-        throw Failure{"cannot write " + Quoted(Name) + ": no file name"};
-    } catch (const EInOutError& E) {
-      throw Failure{"cannot write " + Quoted(Temp.Name) + ": " + SysError(E.ErrorCode())};
-    }
-    Ansi = ReadWholeFile(Temp.Name, SIZE_MAX);
-  }
-  const std::string Utf8 = Out("LRC file", Ansi);
+  // The tag holds code-page bytes; the tool's text files are UTF-8. The LRC
+  // file is written once, so it may be a pipe such as /dev/stdout.
+  const std::string Utf8 =
+      Out("LRC file", RenderLRC({T.Tag.ID3Artist(), T.Tag.ID3Title(), std::move(T.Info), std::move(T.Lyrics)}));
   errno = 0;
   std::ofstream OutFile(Name, std::ios::binary | std::ios::trunc);
   if (!OutFile.is_open()) throw Failure{"cannot write " + Quoted(Name) + ": " + SysError(errno)};
@@ -222,16 +195,25 @@ int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync) {
   CheckLrcFile(LRC);
   Track T;
   T.Load(File, true);
+  // The file the tag store's import takes: the LRC file, else the text file
+  // of its name, read as lyrics line by line.
+  bool PlainText = false;
+  const std::string Found = T.Tag.LRCFileFor(LRC, PlainText);
+  if (Found.empty()) throw Failure{"cannot read " + Quoted(LRC) + ": " + SysError(ENOENT)};
+  std::string Text = ReadWholeFile(Found, kMaxTextFile);
   std::size_t Lost = 0;
-  const TLinesDecoder Decode = [&Lost](std::vector<std::string>& Lines) {
-    Lost += DecodeTextLines(Lines);
-    BlankZeroBytes("LRC file", Lines);
-  };
-  try {
-    if (!T.Tag.ImportLRC(LRC, &T.Lyrics, &T.Info, Decode))
-      throw Failure{"cannot read " + Quoted(LRC) + ": " + SysError(ENOENT)};
-  } catch (const EInOutError& E) {
-    throw Failure{"cannot read " + Quoted(LRC) + ": " + SysError(E.ErrorCode())};
+  if (PlainText) {
+    T.Lyrics = SplitTextLines(Text);
+    T.Info.clear();
+    Lost = DecodeTextLines(T.Lyrics);
+    BlankZeroBytes("LRC file", T.Lyrics);
+  } else {
+    Lost = DecodeText(Text);
+    BlankZeroBytes("LRC file", Text);
+    TLRCText Lrc = ParseLRC(Text);
+    T.Tag.TakeLRCNames(Lrc);
+    T.Lyrics = std::move(Lrc.Lyrics);
+    T.Info = std::move(Lrc.Info);
   }
   WarnLost("LRC file", Lost);
   CheckLines("lyrics", T.Lyrics);

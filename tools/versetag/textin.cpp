@@ -3,11 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/posixfile.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
+#include "tags/lrctext.h"
 #include "tools/versetag/common.h"
 
 namespace versetag {
@@ -26,25 +28,6 @@ std::string KindOf(const struct stat& St) {
 std::string TooLarge(const std::string& Name, std::size_t Limit) {
   return "cannot read " + Quoted(Name) + ": more than " + std::to_string(Limit) +
          " bytes, far more than a Lyrics3 field holds";
-}
-
-// Splits a text file's bytes into lines as the LRC import does: a line ends at
-// CR, LF or CR LF; the last line counts when it is not empty.
-std::vector<std::string> SplitTextLines(const std::string& Text) {
-  std::vector<std::string> Lines;
-  std::string Line;
-  for (std::size_t I = 0; I < Text.size(); ++I) {
-    const char C = Text[I];
-    if (C == '\r' || C == '\n') {
-      Lines.push_back(std::move(Line));
-      Line.clear();
-      if (C == '\r' && I + 1 < Text.size() && Text[I + 1] == '\n') ++I;
-    } else {
-      Line += C;
-    }
-  }
-  if (!Line.empty()) Lines.push_back(std::move(Line));
-  return Lines;
 }
 
 // Cuts every line to Cap bytes; the cut is reported with the field's name.
@@ -115,14 +98,19 @@ std::string ReadWholeFile(const std::string& Name, std::size_t Limit) {
   return Data;
 }
 
+void BlankZeroBytes(std::string_view Field, std::string& Text) {
+  const std::size_t Count = std::count(Text.begin(), Text.end(), '\0');
+  std::replace(Text.begin(), Text.end(), '\0', ' ');
+  if (Count > 0)
+    Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
+}
+
 void BlankZeroBytes(std::string_view Field, TStrings& Lines) {
   std::size_t Count = 0;
-  for (auto& L : Lines)
-    for (char& C : L)
-      if (C == '\0') {
-        C = ' ';
-        ++Count;
-      }
+  for (auto& L : Lines) {
+    Count += std::count(L.begin(), L.end(), '\0');
+    std::replace(L.begin(), L.end(), '\0', ' ');
+  }
   if (Count > 0)
     Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
 }
