@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/posixfile.h"
+#include "tags/tags.h"
 
 #include <cstdint>
 #include <string>
@@ -27,4 +28,5 @@ struct TFileState {
 // or save; LyricsLength counts the lyrics text with CR LF line breaks.
 std::string SaveRefusal(const TFileState& Read, const std::string& Name, int LyricsLength);
 
-inline constexpr int kMaxLyricsLength = 99999;
+// The lyrics and information boxes hold what one Lyrics3 field holds.
+inline constexpr int kMaxLyricsLength = static_cast<int>(kLyrics3MaxField);

@@ -10,8 +10,6 @@
 
 #include <cstdint>
 
-inline constexpr std::uint8_t kNoGenre = 255;
-
 struct TTrackText {
   QString Title, Artist, Album, Year, Comment, LyricsAuthor;
   std::uint8_t Genre = kNoGenre;

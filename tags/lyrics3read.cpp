@@ -244,7 +244,7 @@ bool TMP3TagFile::ReadVersion2(TTailImage& Image, TReadLists& Lists) {
 bool TMP3TagFile::ReadVersion1(TTailImage& Image, TReadLists& Lists) {
   const int64_t FileSize = Image.FileSize;
   const int64_t Avail = FileSize - 128;
-  const int64_t Window = Avail < 5111 ? Avail : 5100;
+  const int64_t Window = Version1Window(Avail);
   if (Window <= 0) return false;
   const int64_t Offset = Avail - Window;
   FTagStart = Offset;

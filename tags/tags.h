@@ -24,6 +24,18 @@ using TStrings = std::vector<std::string>;
 
 inline constexpr std::size_t kIDStringCap = 30;     // ID3v1 field values
 inline constexpr std::size_t kDescStringCap = 250;  // long title/artist/album, author
+inline constexpr uint8_t kNoGenre = 255;            // ID3Genre without a genre (or a tag)
+
+// What a Lyrics3 tag holds at most. Version 2.00 writes sizes as decimal
+// digits: five for a field's data, six for the tag (from "LYRICSBEGIN" to the
+// end of its last field). A version 1 tag is found only when its
+// "LYRICSBEGIN" starts within the 5100 bytes in front of the ID3v1 tag (in a
+// file with fewer than 5111 bytes there, anywhere in them); its text (the
+// lyrics lines, each ended by CR LF) then takes at most 5100 - 11 - 9 bytes.
+inline constexpr std::size_t kLyrics3MaxField = 99999;
+inline constexpr std::size_t kLyrics3MaxTag = 999999;
+inline constexpr std::size_t kLyrics3V1Window = 5100;
+inline constexpr std::size_t kLyrics3V1MaxText = kLyrics3V1Window - 11 - 9;
 
 // An input/output error of the LRC import or export, with the system error code.
 class EInOutError : public std::runtime_error {
@@ -216,11 +228,11 @@ public:
   // front of the tag area is never written.
   //
   // False, with the file as it was and LastSaveError() telling why (but see
-  // Pending), when the
-  // file cannot be opened, locked or read, when it is no longer the file
-  // expected (SetExpectedIdentity), when the tag cannot be stored (a field over
-  // 99999 bytes, a tag over 999999, a version 1 tag the reader would not find
-  // again), or when a write fails.
+  // Pending), when the file cannot be opened, locked or read, when it is no
+  // longer the file expected (SetExpectedIdentity), when the tag cannot be
+  // stored (a field over kLyrics3MaxField bytes, a tag over kLyrics3MaxTag, a
+  // version 1 tag the reader would not find again: LastTooLarge() names what),
+  // or when a write fails.
   bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                     uint8_t Version);
   // Replaces the ID3v1 tag, or appends one, in the same safe way.
@@ -242,6 +254,16 @@ public:
   };
   // Why the last save failed; None after one that succeeded.
   TSaveError LastSaveError() const { return FSaveError; }
+  // What a save refused as TooLarge could not store: the part of the tag, the
+  // bytes it would take (a list: its lines, each ended by CR LF) and the most
+  // the format holds for it. Part None after any other outcome.
+  enum class TTagPart { None, Lyrics, Info, Images, WholeTag };
+  struct TTooLarge {
+    TTagPart Part = TTagPart::None;
+    std::size_t Size = 0;
+    std::size_t Limit = 0;
+  };
+  const TTooLarge& LastTooLarge() const { return FTooLarge; }
   int LastSaveErrno() const { return FSaveErrno; }  // the system's error, 0 when none
   // A sentence on the last failure where the error alone does not tell (the
   // front tag refused, a hard link, the room needed); empty otherwise.
@@ -274,6 +296,7 @@ private:
   bool BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                      std::string& Out);
   bool BuildVersion1(const TStrings& Lyrics, int64_t Start, std::string& Out);
+  bool Fits(TTagPart Part, std::size_t Size, std::size_t Limit);  // else notes what is too large
   bool BeginSave();
   void EndSave();
   bool Fail(TSaveError Error, int Errno);
@@ -288,6 +311,7 @@ private:
   int FSaveErrno = 0;
   std::string FSaveDetail;
   TFrontTagBuilder* FFrontBuilder = nullptr;
+  TTooLarge FTooLarge;
   bool FHasExpected = false;
   TFileIdentity FExpected;
   TFileIdentity FSavedIdentity;

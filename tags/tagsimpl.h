@@ -19,9 +19,6 @@ inline constexpr std::size_t kShortCap = 255;
 constexpr std::size_t kTitleOfs = 3, kArtistOfs = 33, kAlbumOfs = 63, kYearOfs = 93,
                       kCommentOfs = 97, kGenreOfs = 127;
 
-constexpr std::size_t kMaxFieldData = 99999;  // 5 digits
-constexpr std::size_t kMaxTagSize = 999999;   // 6 digits
-
 // Lyrics3 v2.00 field table, index 1..8.
 constexpr const char* kFieldIds[] = {"IND", "LYR", "INF", "AUT", "EAL", "EAR", "ETT", "IMG"};
 enum { fiNone = 0, fiIND, fiLYR, fiINF, fiAUT, fiEAL, fiEAR, fiETT, fiIMG };
@@ -31,6 +28,14 @@ constexpr std::string_view kEnd200 = "LYRICS200";
 constexpr std::string_view kEnd1 = "LYRICSEND";
 
 inline bool IsDigit(char C) { return C >= '0' && C <= '9'; }
+
+// How many of the Avail bytes in front of the ID3v1 tag the reader searches
+// for a version 1 tag's start: the last kLyrics3V1Window, all of them when
+// there are fewer than kLyrics3V1Window + 11.
+inline int64_t Version1Window(int64_t Avail) {
+  const int64_t Window = static_cast<int64_t>(kLyrics3V1Window);
+  return Avail < Window + 11 ? Avail : Window;
+}
 
 inline std::string_view CutAtZero(std::string_view S) {
   std::size_t Z = S.find('\0');

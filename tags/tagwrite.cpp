@@ -25,13 +25,11 @@ std::string FieldListText(const TStrings& List) {
   return Text;
 }
 
-// Appends one Lyrics3 field; false when its data does not fit 5 digits.
-bool PutField(std::string& Out, int Index, std::string_view Data) {
-  if (Data.size() > kMaxFieldData) return false;
+// Appends one Lyrics3 field, whose data fits its five digits.
+void PutField(std::string& Out, int Index, std::string_view Data) {
   Out += kFieldIds[Index - 1];
   Out += ZeroPad(static_cast<int32_t>(Data.size()), 5);
   Out += Data;
-  return true;
 }
 
 }  // namespace
@@ -61,14 +59,18 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
       FKeptFields.empty())
     return true;  // nothing to store: no Lyrics3 tag
 
+  // Author and the long fields hold at most 250 bytes: the lists may not fit.
+  if (!Fits(TTagPart::Lyrics, LyricsText.size(), kLyrics3MaxField) ||
+      !Fits(TTagPart::Info, InfoText.size(), kLyrics3MaxField))
+    return false;
   Out += kBegin;
-  bool Ok = PutField(Out, fiIND, std::string_view(Flags, 2));
-  if (!FLyricsAuthor.empty()) Ok = Ok && PutField(Out, fiAUT, FLyricsAuthor);
-  if (!FExtAlbum.empty()) Ok = Ok && PutField(Out, fiEAL, FExtAlbum);
-  if (!FExtArtist.empty()) Ok = Ok && PutField(Out, fiEAR, FExtArtist);
-  if (!FExtTitle.empty()) Ok = Ok && PutField(Out, fiETT, FExtTitle);
-  if (!LyricsText.empty()) Ok = Ok && PutField(Out, fiLYR, LyricsText);
-  if (!InfoText.empty()) Ok = Ok && PutField(Out, fiINF, InfoText);
+  PutField(Out, fiIND, std::string_view(Flags, 2));
+  if (!FLyricsAuthor.empty()) PutField(Out, fiAUT, FLyricsAuthor);
+  if (!FExtAlbum.empty()) PutField(Out, fiEAL, FExtAlbum);
+  if (!FExtArtist.empty()) PutField(Out, fiEAR, FExtArtist);
+  if (!FExtTitle.empty()) PutField(Out, fiETT, FExtTitle);
+  if (!LyricsText.empty()) PutField(Out, fiLYR, LyricsText);
+  if (!InfoText.empty()) PutField(Out, fiINF, InfoText);
 
   const TCharSet Tab = MakeCharSet("\t");
   TStrings Lines;
@@ -83,13 +85,14 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
     Lines.push_back(std::move(File));
   }
   const std::string ImageText = FieldListText(Lines);
-  if (!ImageText.empty()) Ok = Ok && PutField(Out, fiIMG, ImageText);
+  if (!Fits(TTagPart::Images, ImageText.size(), kLyrics3MaxField)) return false;
+  if (!ImageText.empty()) PutField(Out, fiIMG, ImageText);
 
   for (const auto& K : FKeptFields) {
     Out += K.Header;
     Out += K.Data;
   }
-  if (!Ok || Out.size() > kMaxTagSize) return false;
+  if (!Fits(TTagPart::WholeTag, Out.size(), kLyrics3MaxTag)) return false;
   Out += ZeroPad(static_cast<int32_t>(Out.size()), 6);
   Out += kEnd200;
   return true;
@@ -103,17 +106,22 @@ bool TMP3TagWriteFile::BuildVersion1(const TStrings& Lyrics, int64_t Start, std:
   Out += kBegin;
   Out += Text;
   Out += kEnd1;
-  // The reader looks for the start marker only in the last 5100 bytes before
-  // the ID3v1 tag (in all of them when fewer than 5111): a longer tag could
-  // never be read back, and the next save would leave it in front as audio.
-  const int64_t Size = static_cast<int64_t>(Out.size());
-  const int64_t Avail = Start + Size;
-  const int64_t Window = Avail < 5111 ? Avail : 5100;
-  return Size <= Window;
+  // The reader looks for the start marker only in its window in front of the
+  // ID3v1 tag: a longer tag could never be read back, and the next save would
+  // leave it in front as audio. (A window of all the bytes holds the tag.)
+  const int64_t Window = Version1Window(Start + static_cast<int64_t>(Out.size()));
+  return Fits(TTagPart::Lyrics, Text.size(), static_cast<std::size_t>(Window) - kBegin.size() - kEnd1.size());
+}
+
+bool TMP3TagWriteFile::Fits(TTagPart Part, std::size_t Size, std::size_t Limit) {
+  if (Size <= Limit) return true;
+  FTooLarge = TTooLarge{Part, Size, Limit};
+  return false;
 }
 
 bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info,
                                     const TStrings& Images, uint8_t Version) {
+  FTooLarge = TTooLarge{};
   if (!BeginSave()) return false;
   FKeptFields.clear();
 
@@ -147,6 +155,7 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
 }
 
 bool TMP3TagWriteFile::WriteID3V1Tag() {
+  FTooLarge = TTooLarge{};
   if (!BeginSave()) return false;
   const int64_t Size = FTail->FileSize;
   int64_t Start = Size;

@@ -7,6 +7,7 @@
 
 #include "support/strutil.h"
 #include "tagfixture.h"
+#include "tags/tracktags.h"
 
 namespace {
 
@@ -164,10 +165,10 @@ private:
   const std::string& F;
   int64_t Size;
   int64_t Pos = 0;
-  bool Id3Valid = false;
   TResult R;
 
 public:
+  bool Id3Valid = false;
   bool FieldsBroken = false;  // the start marker was found, the fields were not whole
 };
 
@@ -258,6 +259,14 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
     Got.ExtTitle = T.ExtTitle();
     Got.ExtArtist = T.ExtArtist();
     Got.ExtAlbum = T.ExtAlbum();
+    // The whole-track read: the same, taken only with an ID3v1 tag.
+    TTrackTags Tags;
+    EXPECT_EQ(ReadTrackTags(T, Tags), Model.Id3Valid) << "case " << Case;
+    TResult Whole{Want.Result, Tags.Lyrics3Ver, Tags.TagStart, Tags.Lyrics, Tags.Info, Tags.Images,
+                  Tags.Author, Tags.ExtTitle, Tags.ExtArtist, Tags.ExtAlbum};
+    TResult Nothing;
+    Nothing.Result = Want.Result;
+    EXPECT_EQ(Whole, Model.Id3Valid ? Want : Nothing) << "case " << Case;
     if (!(Got == Want)) {
       ++Mismatches;
       ADD_FAILURE() << "case " << Case << ": size " << F.size() << ", result " << Got.Result << "/"
