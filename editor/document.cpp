@@ -77,11 +77,10 @@ void TEditForm::LoadTrack(const QString& Name) {
   FileStamp = FileState.Stamp;
   // With an ID3v1 tag, the Lyrics3 lists and the fields fill the pages,
   // drawn once when all are in.
-  if (TagFile->ReadID3Tag()) {
+  TTrackTags Tags;
+  if (ReadTrackTags(*TagFile, Tags)) {
     setUpdatesEnabled(false);
-    TStrings L, I, M;
-    TagFile->ReadLyrics3(&L, &I, &M);
-    SetPageText(ReadTrackText(*TagFile, L, I, M));
+    SetPageText(ReadTrackText(Tags));
     setUpdatesEnabled(true);
   }
   // File closed, pages on, the caret at the start of the lyrics.
@@ -100,16 +99,19 @@ bool TEditForm::SaveTrack() {
     ui::Ui().MessageBox(this, QString::fromStdString(Refusal), ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return false;
   }
-  TStrings L, I, M;
-  const QString Field = WriteTrackText(PageText(), Name, *TagFile, L, I, M);
+  TTrackTags Tags;
+  const QString Field = ToTrackTags(PageText(), Tags);
   if (!Field.isEmpty()) {
     ui::Ui().MessageBox(this, CodePageRefusal(Field), ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return false;
   }
-  // The tag store checks the file again under the track's lock, so a change
-  // made between the check above and the write is caught too.
+  // Named afresh, the record holds no field of the last read: the page's
+  // values are all stored. The tag store checks the file again under the
+  // track's lock, so a change made between the check above and the write is
+  // caught too.
+  TagFile->SetFileName(Name);
   TagFile->SetExpectedIdentity(&FileState.Id);
-  if (!TagFile->WriteLyrics3(L, I, M, 2)) {
+  if (!SaveTrackTags(*TagFile, Tags)) {
     const bool Changed = TagFile->LastSaveError() == TMP3TagWriteFile::TSaveError::Changed;
     ui::Ui().MessageBox(this,
                         Changed ? QStringLiteral("File Changed since read ! Can't save changes !")

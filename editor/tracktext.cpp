@@ -1,7 +1,6 @@
 #include "editor/tracktext.h"
 
 #include "support/codepage.h"
-#include "support/strutil.h"
 
 #include <QByteArray>
 
@@ -20,19 +19,18 @@ bool ToAnsi(const QString& Text, std::string& Ansi) {
   return Lost == 0;
 }
 
-TTrackText ReadTrackText(const TMP3TagFile& Tag, const TStrings& Lyrics, const TStrings& Info,
-                         const TStrings& Images) {
+TTrackText ReadTrackText(const TTrackTags& Tags) {
   TTrackText T;
-  T.LyricsAuthor = FromAnsi(Tag.LyricsAuthor());
-  T.Artist = FromAnsi(Tag.ID3Artist());
-  T.Album = FromAnsi(Tag.ID3Album());
-  T.Title = FromAnsi(Tag.ID3Title());
-  T.Comment = FromAnsi(Tag.ID3Comments());
-  T.Year = FromAnsi(Tag.ID3Year());
-  T.Genre = Tag.ID3Genre();
-  T.Lyrics = FromAnsi(Lyrics);
-  T.Info = FromAnsi(Info);
-  T.Images = FromAnsi(Images);
+  T.LyricsAuthor = FromAnsi(Tags.Author);
+  T.Artist = FromAnsi(Tags.Artist);
+  T.Album = FromAnsi(Tags.Album);
+  T.Title = FromAnsi(Tags.Title);
+  T.Comment = FromAnsi(Tags.Comment);
+  T.Year = FromAnsi(Tags.Year);
+  T.Genre = Tags.Genre;
+  T.Lyrics = FromAnsi(Tags.Lyrics);
+  T.Info = FromAnsi(Tags.Info);
+  T.Images = FromAnsi(Tags.Images);
   return T;
 }
 
@@ -51,34 +49,23 @@ bool LinesToAnsi(const QStringList& Lines, TStrings& Out) {
 
 }  // namespace
 
-QString WriteTrackText(const TTrackText& T, const std::string& FileName, TMP3TagWriteFile& Tag,
-                       TStrings& Lyrics, TStrings& Info, TStrings& Images) {
-  std::string Title, Artist, Album, Comment, Year, Author;
+QString ToTrackTags(const TTrackText& T, TTrackTags& Tags) {
+  TTrackTags New;
   const struct {
     const QString& Value;
     std::string& Out;
     const char* Name;
-  } Fields[] = {{T.Title, Title, "Title"},       {T.Artist, Artist, "Artist"},
-                {T.Album, Album, "Album"},       {T.Year, Year, "Year"},
-                {T.Comment, Comment, "Comment"}, {T.LyricsAuthor, Author, "Music / Lyrics Author(s)"}};
+  } Fields[] = {{T.Title, New.Title, "Title"},       {T.Artist, New.Artist, "Artist"},
+                {T.Album, New.Album, "Album"},       {T.Year, New.Year, "Year"},
+                {T.Comment, New.Comment, "Comment"}, {T.LyricsAuthor, New.Author, "Music / Lyrics Author(s)"}};
   for (const auto& F : Fields)
     if (!ToAnsi(F.Value, F.Out)) return QString::fromLatin1(F.Name);
-  TStrings L, I, M;
-  if (!LinesToAnsi(T.Lyrics, L)) return QStringLiteral("Lyrics");
-  if (!LinesToAnsi(T.Info, I)) return QStringLiteral("Extra Information");
-  if (!LinesToAnsi(T.Images, M)) return QStringLiteral("Images");
-
-  Tag.SetFileName(FileName);
-  Tag.SetID3Artist(ShortStr(Artist));
-  Tag.SetID3Album(ShortStr(Album));
-  Tag.SetID3Title(ShortStr(Title));
-  Tag.SetID3Comments(ShortStr(Comment));
-  Tag.SetID3Year(ShortStr(Year));
-  Tag.SetLyricsAuthor(ShortStr(Author, kDescStringCap));
-  Tag.SetID3Genre(T.Genre);
-  Lyrics = std::move(L);
-  Info = std::move(I);
-  Images = std::move(M);
+  if (!LinesToAnsi(T.Lyrics, New.Lyrics)) return QStringLiteral("Lyrics");
+  if (!LinesToAnsi(T.Info, New.Info)) return QStringLiteral("Extra Information");
+  if (!LinesToAnsi(T.Images, New.Images)) return QStringLiteral("Images");
+  New.Genre = T.Genre;
+  New.Lyrics3Ver = 2;
+  Tags = std::move(New);
   return {};
 }
 

@@ -3,7 +3,7 @@
 // a value with characters the code page cannot hold is refused by name.
 #pragma once
 
-#include "tags/tags.h"
+#include "tags/tracktags.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,16 +22,14 @@ QStringList FromAnsi(const TStrings& Lines);
 // Ansi: Text in the code page; false when a character could not be held.
 bool ToAnsi(const QString& Text, std::string& Ansi);
 
-// The fields and lists the tag store holds after a load.
-TTrackText ReadTrackText(const TMP3TagFile& Tag, const TStrings& Lyrics, const TStrings& Info,
-                         const TStrings& Images);
+// The page values of a track's tags.
+TTrackText ReadTrackText(const TTrackTags& Tags);
 
-// Names the track FileName in the tag store, then puts Text into its fields
-// and the three lists (fields cut to 255 characters, the author to 250). When
-// a value holds a character the code page cannot store, nothing is changed
-// and the field's name is returned ("Title", "Lyrics", ...); empty on success.
-QString WriteTrackText(const TTrackText& Text, const std::string& FileName, TMP3TagWriteFile& Tag,
-                       TStrings& Lyrics, TStrings& Info, TStrings& Images);
+// Text as the tag store's value (the store cuts fields to what it holds), to
+// be saved as a version 2.00 tag. When a value holds a character the code page
+// cannot store, Tags is not changed and the field's name is returned
+// ("Title", "Lyrics", ...); empty on success.
+QString ToTrackTags(const TTrackText& Text, TTrackTags& Tags);
 
 // The error box's text for a field that the code page cannot store.
 QString CodePageRefusal(const QString& Field);

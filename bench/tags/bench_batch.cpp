@@ -76,19 +76,17 @@ uint64_t ReadFloor(const std::string& Path) {
 }
 
 TMP3TagWriteFile GRec;
-TStrings GLyrics, GInfo, GImages;
+TTrackTags GRead;
 
 // The whole tag: ID3v1 fields and every Lyrics3 field, as the editor loads it.
 uint64_t ReadVersemark(const std::string& Path) {
   GRec.SetFileName(Path);
   if (!GRec.OpenFile(false)) return 0;
   uint64_t Sum = 0;
-  if (GRec.ReadID3Tag()) {
-    GRec.ReadLyrics3(&GLyrics, &GInfo, &GImages);
-    Sum = GRec.ID3Title().size() + GRec.ID3Artist().size() + GRec.ID3Album().size() +
-          GRec.ID3Year().size() + GRec.ID3Comments().size() + GRec.ID3Genre() +
-          GRec.LyricsAuthor().size() + GLyrics.size() + GInfo.size() + GImages.size();
-  }
+  if (ReadTrackTags(GRec, GRead))
+    Sum = GRead.Title.size() + GRead.Artist.size() + GRead.Album.size() + GRead.Year.size() +
+          GRead.Comment.size() + GRead.Genre + GRead.Author.size() + GRead.Lyrics.size() + GRead.Info.size() +
+          GRead.Images.size();
   GRec.CloseFile();
   return Sum;
 }
@@ -96,8 +94,7 @@ uint64_t ReadVersemark(const std::string& Path) {
 uint64_t SaveVersemark(const std::string& Path) {
   GRec.SetSyncWrites(false);
   GRec.SetFileName(Path);
-  SetProperties(GRec, GTag);
-  return GRec.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2) ? 1 : 0;
+  return SaveTrackTags(GRec, GTag) ? 1 : 0;
 }
 
 #ifdef VERSEMARK_HAVE_TAGLIB
@@ -284,13 +281,13 @@ int main(int argc, char** argv) {
   // Sanity: every read found the whole tag, every save succeeded, and a save of
   // unchanged values reproduced the tag area byte for byte.
   TMP3TagFile Check;
-  TStrings L, I, M;
+  TTrackTags Back;
   Check.SetFileName(GFiles.front());
-  Check.ReadID3Tag();
-  Check.ReadLyrics3(&L, &I, &M);
-  bool ReadOk = Check.ID3Title() == GTag.Title && Check.ID3Artist() == GTag.Artist &&
-                Check.ID3Album() == GTag.Album && Check.LyricsAuthor() == GTag.Author &&
-                L == GTag.Lyrics && I == GTag.Info && M == GTag.Images;
+  ReadTrackTags(Check, Back);
+  bool ReadOk = Back.Title == GTag.Title && Back.Artist == GTag.Artist && Back.Album == GTag.Album &&
+                Back.Year == GTag.Year && Back.Comment == GTag.Comment && Back.Genre == GTag.Genre &&
+                Back.Author == GTag.Author && Back.Lyrics == GTag.Lyrics && Back.Info == GTag.Info &&
+                Back.Images == GTag.Images;
   bool SaveOk = Save.Sum == static_cast<uint64_t>(Files);
   bool SameBytes = ReadWhole(GFiles.back()) == Track;
   std::printf("check: tag read back %s; saves %s; saved file %s the original bytes\n",

@@ -113,10 +113,9 @@ std::string RoomyTag() {
 bool Save(const std::string& Path, bool WithID3v2, const std::vector<std::string>* Lrc = nullptr) {
   TMP3TagWriteFile F;
   F.SetFileName(Path);
-  SetProperties(F, GTag);
   TID3v2LyricsWriter W({Lrc ? *Lrc : GLrc, true});
   if (WithID3v2) F.SetFrontBuilder(&W);
-  return F.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2);
+  return SaveTrackTags(F, GTag);
 }
 
 bool CopySparseAndSync(const std::string& From, const std::string& To) {

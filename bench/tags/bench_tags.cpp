@@ -70,35 +70,33 @@ void SetIoCounters(benchmark::State& State, const TFileIoCounters& C) {
   State.counters["bytes_written"] = Counter(double(C.BytesWritten), Counter::kAvgIterations);
 }
 
-// The editor's load: name, open, ID3v1, Lyrics3 with all lists, close.
-bool OpenTrack(TMP3TagFile& Rec, const std::string& Path, TStrings& Lyrics, TStrings& Info,
-               TStrings& Images) {
+// The editor's load: name, open, the whole tag, close.
+bool OpenTrack(TMP3TagFile& Rec, const std::string& Path, TTrackTags& Tags) {
   Rec.SetFileName(Path);
   if (!Rec.OpenFile(false)) return false;
-  bool Ok = Rec.ReadID3Tag() && Rec.ReadLyrics3(&Lyrics, &Info, &Images);
+  bool Ok = ReadTrackTags(Rec, Tags) && Tags.Lyrics3Ver == 2;
   Rec.CloseFile();
   return Ok;
 }
 
-// The editor's save: name, all properties, WriteLyrics3 version 2.
+// The editor's save: name, the whole tag as version 2.00.
 bool SaveTrack(TMP3TagWriteFile& Rec, const std::string& Path) {
   Rec.SetFileName(Path);
-  SetProperties(Rec, GTag);
-  return Rec.WriteLyrics3(GTag.Lyrics, GTag.Info, GTag.Images, 2);
+  return SaveTrackTags(Rec, GTag);
 }
 
 void BM_OpenTrack(benchmark::State& State, const std::string* Path) {
   TMP3TagFile Rec;
-  TStrings Lyrics, Info, Images;
+  TTrackTags Tags;
   ResetFileIoCounters();
   for (auto _ : State) {
-    if (!OpenTrack(Rec, *Path, Lyrics, Info, Images)) {
+    if (!OpenTrack(Rec, *Path, Tags)) {
       State.SkipWithError("reading the tag failed");
       break;
     }
-    benchmark::DoNotOptimize(Lyrics.data());
+    benchmark::DoNotOptimize(Tags.Lyrics.data());
   }
-  if (Lyrics != GTag.Lyrics || Info != GTag.Info) State.SkipWithError("tag read back wrong");
+  if (Tags.Lyrics != GTag.Lyrics || Tags.Info != GTag.Info) State.SkipWithError("tag read back wrong");
   SetIoCounters(State, FileIoCounters());
 }
 
@@ -164,14 +162,14 @@ int64_t AllocatedBytes(const std::string& Path, int64_t* Size) {
 // One open and one save of each track, counted, before the timed runs.
 void PrintCounts() {
   TMP3TagWriteFile Rec;
-  TStrings L, I, M;
+  TTrackTags Read;
   std::printf("%-14s %12s %10s %12s | %11s %13s %11s\n", "track", "file bytes", "open reads",
               "open bytes", "save writes", "save written", "save reads");
   for (const auto* P : {&GSmall, &GHuge}) {
     int64_t Size = 0;
     AllocatedBytes(*P, &Size);
     ResetFileIoCounters();
-    bool ROk = OpenTrack(Rec, *P, L, I, M);
+    bool ROk = OpenTrack(Rec, *P, Read);
     TFileIoCounters R = FileIoCounters();
     ResetFileIoCounters();
     bool WOk = SaveTrack(Rec, *P);

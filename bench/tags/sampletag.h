@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tags/tags.h"
+#include "tags/tracktags.h"
 
 namespace sampletag {
 
@@ -39,14 +39,12 @@ inline std::string MakeScratchDir(const char* Prefix, void (*Cleanup)()) {
   return Templ;
 }
 
-struct TSampleTag {
-  std::string Title, Artist, Album, Year, Comment, Author;
-  uint8_t Genre = 0;
-  TStrings Lyrics, Info, Images;
-};
+// The sample's values, saved as a version 2.00 tag.
+using TSampleTag = TTrackTags;
 
 inline TSampleTag MakeSample() {
   TSampleTag T;
+  T.Lyrics3Ver = 2;
   T.Title = "A Rather Long Song Title That Keeps Going On";       // > 30: ETT
   T.Artist = "The Extraordinarily Long Named Band Of Players";     // > 30: EAR
   T.Album = "Collected Recordings From The Basement Years";       // > 30: EAL
@@ -127,17 +125,6 @@ inline std::string TagArea(const TSampleTag& T) {
   Tag += Field("IMG", ImgText);
   Tag += Pad(static_cast<uint32_t>(Tag.size()), 6) + "LYRICS200";
   return Tag + ID3v1Tag(T);
-}
-
-// Sets every property a save writes, as the editor does after naming the file.
-inline void SetProperties(TMP3TagWriteFile& Rec, const TSampleTag& T) {
-  Rec.SetID3Title(T.Title);
-  Rec.SetID3Artist(T.Artist);
-  Rec.SetID3Album(T.Album);
-  Rec.SetID3Year(T.Year);
-  Rec.SetID3Comments(T.Comment);
-  Rec.SetID3Genre(T.Genre);
-  Rec.SetLyricsAuthor(T.Author);
 }
 
 // Pseudo-audio: MPEG-1 Layer III frames (128 kbit/s, 44.1 kHz, 417 bytes

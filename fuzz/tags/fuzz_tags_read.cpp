@@ -1,7 +1,8 @@
 // Fuzzes reading a tag area from arbitrary bytes, and saving it back.
 //
-// The input becomes a whole track file, read as the editor loads it (ID3v1,
-// then Lyrics3 with all lists). Every read is compared with a plain model of
+// The input becomes a whole track file, read as the editor loads it
+// (ReadTrackTags: ID3v1, then, only with an ID3v1 tag, Lyrics3 with all
+// lists), and where the tag area starts. Every read is compared with a plain model of
 // the reading rules, written here from the format description. The track is
 // saved as a version 1 tag and through WriteID3V1Tag (checked byte by byte),
 // and saved with WriteLyrics3 version 2 and read again, several rounds:
@@ -25,7 +26,7 @@
 
 #include "fuzzfiles.h"
 #include "support/strutil.h"
-#include "tags/tags.h"
+#include "tags/tracktags.h"
 
 namespace {
 
@@ -46,14 +47,12 @@ const std::string& TrackPath() {
   return GPath;
 }
 
-struct TRead {
-  bool ID3Valid = false;
-  uint8_t Ver = 0;
-  int64_t Start = -1;
+// A load: the track's tags as the editor reads them, the ID3v1 image, and
+// where the tag area starts (also without an ID3v1 tag, when the editor reads
+// no Lyrics3 tag but a save still replaces the area from there).
+struct TRead : TTrackTags {
   std::array<uint8_t, 128> Block{};
-  std::string Title, Artist, Album, Author;
-  std::string ExtTitle, ExtArtist, ExtAlbum;
-  TStrings Lyrics, Info, Images;
+  int64_t AreaStart = -1;
 };
 
 // Loads the track as the editor does; ExplicitOpen also opens and closes it
@@ -62,24 +61,21 @@ TRead Load(TMP3TagWriteFile& Rec, bool ExplicitOpen) {
   TRead R;
   Rec.SetFileName(TrackPath());
   if (ExplicitOpen) FUZZ_CHECK(Rec.OpenFile(false));
-  R.ID3Valid = Rec.ReadID3Tag();
-  Rec.ReadLyrics3(&R.Lyrics, &R.Info, &R.Images);
+  FUZZ_CHECK(ReadTrackTags(Rec, R) == R.HasID3);
   if (ExplicitOpen) Rec.CloseFile();
+  R.AreaStart = R.TagStart;
+  if (!R.HasID3) {  // asked of another record: Rec holds what the editor read
+    TMP3TagFile Probe;
+    Probe.SetFileName(TrackPath());
+    Probe.ReadLyrics3(nullptr, nullptr, nullptr);
+    R.AreaStart = Probe.TagStart();
+  }
   FUZZ_CHECK(!Rec.IsOpen());
-  FUZZ_CHECK(R.ID3Valid == Rec.ID3TagValid());
-  R.Ver = Rec.Lyrics3Ver();
-  R.Start = Rec.TagStart();
+  FUZZ_CHECK(R.HasID3 == Rec.ID3TagValid());
   R.Block = Rec.ID3Block();
-  R.Title = Rec.ID3Title();
-  R.Artist = Rec.ID3Artist();
-  R.Album = Rec.ID3Album();
-  R.Author = Rec.LyricsAuthor();
-  R.ExtTitle = Rec.ExtTitle();
-  R.ExtArtist = Rec.ExtArtist();
-  R.ExtAlbum = Rec.ExtAlbum();
   if (std::getenv("VERSEMARK_FUZZ_VERBOSE"))
     std::fprintf(stderr, "read: id3 %d ver %d start %lld lyrics %zu info %zu images %zu\n",
-                 R.ID3Valid, R.Ver, static_cast<long long>(R.Start), R.Lyrics.size(),
+                 R.HasID3, R.Lyrics3Ver, static_cast<long long>(R.AreaStart), R.Lyrics.size(),
                  R.Info.size(), R.Images.size());
   return R;
 }
@@ -91,18 +87,19 @@ bool HasTag(const std::string& File) {
 // What holds for any read of any file.
 void CheckRead(const TRead& R, const std::string& File) {
   const int64_t Size = static_cast<int64_t>(File.size());
-  FUZZ_CHECK(R.ID3Valid == HasTag(File));
-  if (!R.ID3Valid) {
+  FUZZ_CHECK(R.HasID3 == HasTag(File));
+  if (!R.HasID3) {
     for (uint8_t B : R.Block) FUZZ_CHECK(B == 0);
+    FUZZ_CHECK(static_cast<const TTrackTags&>(R) == TTrackTags{});  // the editor reads nothing more
   } else {
     FUZZ_CHECK(std::memcmp(R.Block.data(), File.data() + Size - 128, 128) == 0);
   }
-  FUZZ_CHECK(R.Ver <= 2);
-  FUZZ_CHECK(R.Start >= 0 && R.Start <= Size);
-  // Without a Lyrics3 tag the area starts at the ID3v1 tag or the file's end,
-  // unless a version 1 end marker whose start marker was not found is there.
+  FUZZ_CHECK(R.Lyrics3Ver <= 2);
+  FUZZ_CHECK(R.AreaStart >= 0 && R.AreaStart <= Size);
+  // Without a Lyrics3 tag the area starts at the ID3v1 tag, unless a version 1
+  // end marker whose start marker was not found is there.
   const bool V1End = Size >= 137 && File.compare(File.size() - 137, 9, "LYRICSEND") == 0;
-  if (R.Ver == 0 && !V1End) FUZZ_CHECK(R.Start == (R.ID3Valid ? Size - 128 : Size));
+  if (R.HasID3 && R.Lyrics3Ver == 0 && !V1End) FUZZ_CHECK(R.AreaStart == Size - 128);
   FUZZ_CHECK(R.Title.size() <= kDescStringCap && R.Artist.size() <= kDescStringCap &&
              R.Album.size() <= kDescStringCap && R.Author.size() <= kDescStringCap);
   // Lines split off at a carriage return are trimmed, have no control
@@ -174,10 +171,10 @@ TRead ReadModel(const std::string& F) {
   auto At = [&](int64_t Ofs, int64_t Len) {  // bytes at Ofs, fewer at the end
     return std::string_view(F).substr(static_cast<std::size_t>(Ofs), static_cast<std::size_t>(Len));
   };
-  M.ID3Valid = HasTag(F);
-  if (M.ID3Valid) std::memcpy(M.Block.data(), F.data() + N - 128, 128);
+  M.HasID3 = HasTag(F);
+  if (M.HasID3) std::memcpy(M.Block.data(), F.data() + N - 128, 128);
   auto LongRule = [&](std::size_t Ofs, const std::string& Ext) {
-    if (!M.ID3Valid) return std::string();
+    if (!M.HasID3) return std::string();
     std::string Short =
         FieldText(std::string_view(reinterpret_cast<const char*>(M.Block.data()) + Ofs, 30));
     if (!Ext.empty() && FieldText(std::string_view(Ext).substr(0, 30)) == Short) return Ext;
@@ -186,29 +183,29 @@ TRead ReadModel(const std::string& F) {
   if (N >= 137 && At(N - 137, 9) == "LYRICSEND") {
     int64_t Avail = N - 128, Window = Avail < 5111 ? Avail : 5100;
     if (Window > 0) {
-      M.Start = Avail - Window;
-      std::string_view Block = At(M.Start, Window);
+      M.AreaStart = Avail - Window;
+      std::string_view Block = At(M.AreaStart, Window);
       std::size_t J = Block.find("LYRICSBEGIN");
       if (J == std::string_view::npos) {
-        M.Start = N - 137;
+        M.AreaStart = N - 137;
       } else {
-        M.Ver = 1;
+        M.Lyrics3Ver = 1;
         M.Lyrics = SplitLinesModel(Block.substr(J + 11, Block.size() - 9 - (J + 11)));
-        M.Start += static_cast<int64_t>(J);
+        M.AreaStart += static_cast<int64_t>(J);
       }
     }
   } else if (N >= 137 && At(N - 137, 9) == "LYRICS200") {
-    M.Ver = 2;
+    M.Lyrics3Ver = 2;
     int32_t TagSize = 0;
     if (N >= 143) {
-      M.Start = N - 143;
+      M.AreaStart = N - 143;
       TagSize = ValueOf(At(N - 143, 6));
     }
     if (TagSize >= 9 && N - 143 - TagSize >= 0) {
-      M.Start = N - 143 - TagSize;
-      int64_t Pos = M.Start;
+      M.AreaStart = N - 143 - TagSize;
+      int64_t Pos = M.AreaStart;
       if (UpperStr(At(Pos, 11)) != "LYRICSBEGIN") {
-        M.Start = N - 143;
+        M.AreaStart = N - 143;
       } else {
         Pos += 11;
         // Whole only with headers of three letters and five digits and fields
@@ -224,7 +221,7 @@ TRead ReadModel(const std::string& F) {
         for (int64_t Consumed = 0; Consumed < TagSize - 11;) {
           std::string_view Header = At(Pos, 8);
           if (Consumed + 8 > TagSize - 11 || Header.size() < 8 || !IsHeader(Header)) {
-            M.Start = N - 143;
+            M.AreaStart = N - 143;
             break;
           }
           Pos += 8;
@@ -234,7 +231,7 @@ TRead ReadModel(const std::string& F) {
           if (Size <= 0) continue;
           std::string_view Data = At(Pos, Size);
           if (Consumed + Size > TagSize - 11 || Data.size() < static_cast<std::size_t>(Size)) {
-            M.Start = N - 143;
+            M.AreaStart = N - 143;
             break;
           }
           Pos += Size;
@@ -256,28 +253,27 @@ TRead ReadModel(const std::string& F) {
       }
     }
   }
-  if (M.Start == -1) M.Start = N < 128 ? N : M.ID3Valid ? N - 128 : N;
+  if (M.AreaStart == -1) M.AreaStart = N < 128 ? N : M.HasID3 ? N - 128 : N;
   M.Title = LongRule(3, M.ExtTitle);
   M.Artist = LongRule(33, M.ExtArtist);
   M.Album = LongRule(63, M.ExtAlbum);
+  // Without an ID3v1 tag the editor reads no Lyrics3 tag either.
+  if (!M.HasID3) {
+    static_cast<TTrackTags&>(M) = TTrackTags{};
+    return M;
+  }
+  const auto* Image = reinterpret_cast<const char*>(M.Block.data());
+  M.Year = FieldText(std::string_view(Image + 93, 4));
+  M.Comment = FieldText(std::string_view(Image + 97, 30));
+  M.Genre = M.Block[127];
+  M.TagStart = M.AreaStart;
   return M;
 }
 
 void CheckModel(const TRead& R, const TRead& M) {
-  FUZZ_CHECK(R.ID3Valid == M.ID3Valid);
   FUZZ_CHECK(R.Block == M.Block);
-  FUZZ_CHECK(R.Ver == M.Ver);
-  FUZZ_CHECK(R.Start == M.Start);
-  FUZZ_CHECK(R.Author == M.Author);
-  FUZZ_CHECK(R.ExtTitle == M.ExtTitle);
-  FUZZ_CHECK(R.ExtArtist == M.ExtArtist);
-  FUZZ_CHECK(R.ExtAlbum == M.ExtAlbum);
-  FUZZ_CHECK(R.Title == M.Title);
-  FUZZ_CHECK(R.Artist == M.Artist);
-  FUZZ_CHECK(R.Album == M.Album);
-  FUZZ_CHECK(R.Lyrics == M.Lyrics);
-  FUZZ_CHECK(R.Info == M.Info);
-  FUZZ_CHECK(R.Images == M.Images);
+  FUZZ_CHECK(R.AreaStart == M.AreaStart);
+  FUZZ_CHECK(static_cast<const TTrackTags&>(R) == static_cast<const TTrackTags&>(M));
 }
 
 bool SameButLast(const TStrings& A, const TStrings& B) {
@@ -303,8 +299,8 @@ bool Save(TMP3TagWriteFile& Rec, const TRead& R, const std::string& Before, std:
     FUZZ_CHECK(After == Before);
     return false;
   }
-  const auto Start = static_cast<std::size_t>(R.Start);
-  FUZZ_CHECK(Rec.TagStart() == R.Start);
+  const auto Start = static_cast<std::size_t>(R.AreaStart);
+  FUZZ_CHECK(Rec.TagStart() == R.AreaStart);
   FUZZ_CHECK(After.size() >= Start + 128);
   FUZZ_CHECK(After.compare(0, Start, Before, 0, Start) == 0);
   std::array<uint8_t, 128> Expected = R.Block;
@@ -317,7 +313,7 @@ bool Save(TMP3TagWriteFile& Rec, const TRead& R, const std::string& Before, std:
 }
 
 void CheckSameTag(const TRead& A, const TRead& B) {
-  FUZZ_CHECK(B.Start == A.Start);
+  FUZZ_CHECK(B.AreaStart == A.AreaStart);
   FUZZ_CHECK(B.Title == A.Title);
   FUZZ_CHECK(B.Artist == A.Artist);
   FUZZ_CHECK(B.Album == A.Album);
@@ -336,7 +332,7 @@ void CheckOtherWrites(const std::string& File0) {
   bool Ok = Rec.WriteLyrics3(R.Lyrics, R.Info, R.Images, 1);
   FUZZ_CHECK(!Rec.IsOpen());
   std::string After = ReadWhole(TrackPath());
-  const auto Start = static_cast<std::size_t>(R.Start);
+  const auto Start = static_cast<std::size_t>(R.AreaStart);
   std::string Text;
   for (const auto& L : R.Lyrics) Text += L + "\r\n";
   // Refused only when the reader would not find the tag: its start marker
@@ -355,7 +351,7 @@ void CheckOtherWrites(const std::string& File0) {
     TMP3TagWriteFile Back;
     TRead B = Load(Back, false);
     CheckModel(B, ReadModel(After));
-    if (!Text.empty()) FUZZ_CHECK(B.Ver == 1);  // a version 1 tag written is found again
+    if (!Text.empty()) FUZZ_CHECK(B.Lyrics3Ver == 1);  // a version 1 tag written is found again
   }
 
   WriteWhole(TrackPath(), Bytes, File0.size());
@@ -392,7 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   TRead R2 = Load(Rec2, false);
   CheckRead(R2, File1);
   CheckModel(R2, ReadModel(File1));
-  FUZZ_CHECK(R2.ID3Valid);
+  FUZZ_CHECK(R2.HasID3);
   CheckSameTag(R1, R2);
   FUZZ_CHECK(SameButLast(R1.Lyrics, R2.Lyrics));
   FUZZ_CHECK(SameButLast(R1.Info, R2.Info));

@@ -6,7 +6,7 @@
 #include "common/fakeui.h"
 #include "editor/editmain.h"
 #include "platform/profile.h"
-#include "tags/tags.h"
+#include "tags/tracktags.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,11 +19,7 @@
 
 namespace edtest {
 
-struct TTrackTags {
-  std::string Title, Artist, Album, Year, Comment, Author;
-  std::uint8_t Genre = 255;
-  TStrings Lyrics, Info, Images;
-};
+using ::TTrackTags;
 
 inline std::string ReadAll(const QString& Name) {
   QFile F(Name);
@@ -44,14 +40,7 @@ inline void MakeTrack(const QString& Name, const TTrackTags* Tags = nullptr) {
   if (!Tags) return;
   TMP3TagWriteFile T;
   T.SetFileName(Name.toStdString());
-  T.SetID3Title(Tags->Title);
-  T.SetID3Artist(Tags->Artist);
-  T.SetID3Album(Tags->Album);
-  T.SetID3Year(Tags->Year);
-  T.SetID3Comments(Tags->Comment);
-  T.SetLyricsAuthor(Tags->Author);
-  T.SetID3Genre(Tags->Genre);
-  ASSERT_TRUE(T.WriteLyrics3(Tags->Lyrics, Tags->Info, Tags->Images, 2));
+  ASSERT_TRUE(SaveTrackTags(T, *Tags));
 }
 
 // What the tag store reads back from a track.
@@ -60,15 +49,8 @@ inline TTrackTags ReadTrack(const QString& Name) {
   TMP3TagWriteFile T;
   T.SetFileName(Name.toStdString());
   if (!T.OpenFile(true)) return R;
-  if (T.ReadID3Tag()) T.ReadLyrics3(&R.Lyrics, &R.Info, &R.Images);
+  ReadTrackTags(T, R);
   T.CloseFile();
-  R.Title = T.ID3Title();
-  R.Artist = T.ID3Artist();
-  R.Album = T.ID3Album();
-  R.Year = T.ID3Year();
-  R.Comment = T.ID3Comments();
-  R.Author = T.LyricsAuthor();
-  R.Genre = T.ID3Genre();
   return R;
 }
 

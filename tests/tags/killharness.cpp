@@ -41,7 +41,7 @@
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
 #include "tags/id3v2lyrics.h"
-#include "tags/tags.h"
+#include "tags/tracktags.h"
 
 namespace {
 
@@ -59,14 +59,11 @@ void WriteBytes(const std::string& P, const std::string& Bytes) {
 }
 
 // One of the two tags the saves alternate between; Round makes every save differ.
-struct TTagSet {
-  std::string Title, Author;
-  TStrings Lyrics, Info, Images;
-};
-
-TTagSet MakeTag(bool Large, int Round) {
-  TTagSet T;
+TTrackTags MakeTag(bool Large, int Round) {
+  TTrackTags T;
   T.Title = (Large ? "Large tag, round " : "Small, round ") + std::to_string(Round);
+  T.Artist = "Artist";
+  T.Lyrics3Ver = 2;
   if (Large) {
     T.Author = "An author of some length, " + std::to_string(Round);
     for (int I = 0; I < 900; ++I) {
@@ -100,7 +97,7 @@ std::string FrontTag(std::size_t Padding) {
   return T + Frame + std::string(Padding, '\0');
 }
 
-bool SaveInProcess(const std::string& Path, const TTagSet& T, bool Sync,
+bool SaveInProcess(const std::string& Path, const TTrackTags& T, bool Sync,
                    TMP3TagWriteFile::TSaveError* Error = nullptr,
                    const std::vector<std::string>* Front = nullptr) {
   TMP3TagWriteFile F;
@@ -108,23 +105,20 @@ bool SaveInProcess(const std::string& Path, const TTagSet& T, bool Sync,
   TID3v2LyricsWriter Writer({Front ? *Front : std::vector<std::string>{}, true});
   if (Front) F.SetFrontBuilder(&Writer);
   F.SetSyncWrites(Sync);
-  F.SetID3Title(T.Title);
-  F.SetID3Artist("Artist");
-  F.SetLyricsAuthor(T.Author);
-  const bool Ok = F.WriteLyrics3(T.Lyrics, T.Info, T.Images, 2);
+  const bool Ok = SaveTrackTags(F, T);
   if (Error) *Error = F.LastSaveError();
   return Ok;
 }
 
 // The text files versetag reads for a tag set.
-std::vector<std::string> VersetagArgs(const std::string& Dir, const TTagSet& T, bool Sync) {
+std::vector<std::string> VersetagArgs(const std::string& Dir, const TTrackTags& T, bool Sync) {
   auto Put = [&](const std::string& Name, const TStrings& Lines) {
     std::string Text;
     for (const auto& L : Lines) Text += L + "\n";
     WriteBytes(Dir + "/" + Name, Text);
     return Dir + "/" + Name;
   };
-  std::vector<std::string> A = {"--codepage", "1252", "set", "--title", T.Title, "--artist", "Artist",
+  std::vector<std::string> A = {"--codepage", "1252", "set", "--title", T.Title, "--artist", T.Artist,
                                 "--author", T.Author, "--lyrics-file", Put("lyrics.txt", T.Lyrics),
                                 "--info-file", Put("info.txt", T.Info)};
   for (const auto& I : T.Images) A.insert(A.end(), {"--image", I});
@@ -222,7 +216,7 @@ public:
   }
 
   // The state after a save, made on a copy.
-  std::string AfterInProcess(const std::string& Before, const TTagSet& T,
+  std::string AfterInProcess(const std::string& Before, const TTrackTags& T,
                              const std::vector<std::string>* Front = nullptr) {
     WriteBytes(Ref, Before);
     if (!SaveInProcess(Ref, T, false, nullptr, Front)) std::fprintf(stderr, "reference save failed\n");
@@ -247,7 +241,7 @@ public:
     for (int R = 0; R < Rounds; ++R) {
       const bool Grow = R % 2 == 1;
       const std::string Kind = Grow ? "front grow " : "front in place ";
-      const TTagSet T = MakeTag(R % 3 == 0, R);
+      const TTrackTags T = MakeTag(R % 3 == 0, R);
       const std::vector<std::string> Lines = FrontLines(Grow, R);
       const std::string Before = FrontBefore(R, Tail);
       const std::string After = AfterInProcess(Before, T, &Lines);
@@ -295,7 +289,7 @@ public:
     for (int R = 0; R < Saves; ++R) {
       const bool Grow = R % 2 == 1;
       const std::string Mode = Grow ? "front grow timed" : "front in place timed";
-      const TTagSet T = MakeTag(R % 3 == 0, R);
+      const TTrackTags T = MakeTag(R % 3 == 0, R);
       const std::vector<std::string> Lines = FrontLines(Grow, R);
       const std::string Before = FrontBefore(R, Tail);
       const std::string After = AfterInProcess(Before, T, &Lines);
@@ -313,7 +307,7 @@ public:
 
   std::string FrontAudio;
 
-  std::string AfterVersetag(const std::string& Before, const TTagSet& T) {
+  std::string AfterVersetag(const std::string& Before, const TTrackTags& T) {
     WriteBytes(Ref, Before);
     auto Argv = VersetagArgs(Dir, T, false);
     Argv.insert(Argv.begin(), Versetag);
@@ -337,7 +331,7 @@ public:
       return EACCES;
     };
     for (int R = 0; R < Rounds; ++R) {
-      const TTagSet T = MakeTag(R % 2 == 0, R);
+      const TTrackTags T = MakeTag(R % 2 == 0, R);
       const std::string Before = ReadBytes(Track);
       const std::string After = AfterInProcess(Before, T);
       int Calls = 0;  // the save's changing calls, counted on the copy
@@ -405,7 +399,7 @@ public:
     const std::string Mode = std::string("timed ") + (Sig == SIGKILL ? "SIGKILL" : Sig == SIGTERM ? "SIGTERM" : "SIGINT");
     std::uniform_int_distribution<int> Delay(0, 4000);
     for (int R = 0; R < Saves; ++R) {
-      const TTagSet T = MakeTag(R % 2 == 0, R);
+      const TTrackTags T = MakeTag(R % 2 == 0, R);
       const std::string Before = ReadBytes(Track);
       const std::string After = AfterVersetag(Before, T);
       auto Argv = VersetagArgs(Dir, T, Sync);
@@ -426,7 +420,7 @@ public:
                            "write", "fsync", "ftruncate", "unlink", "close", "mkdir", "getrlimit",
                            "prlimit64", "rt_sigprocmask"};
     for (int R = 0; R < Rounds; ++R) {
-      const TTagSet T = MakeTag(R % 2 == 0, R);
+      const TTrackTags T = MakeTag(R % 2 == 0, R);
       const std::string Before = ReadBytes(Track);
       const std::string After = AfterVersetag(Before, T);
       for (const char* Call : Calls) {
@@ -459,7 +453,7 @@ public:
     const std::string Mode = WithVersetag ? "race versetag" : "race in-process";
     const std::string Audio = ReadBytes(Track).substr(0, AudioSize);
     WriteBytes(Track, Audio);
-    const TTagSet Tags[2] = {MakeTag(true, 1000), MakeTag(false, 2000)};
+    const TTrackTags Tags[2] = {MakeTag(true, 1000), MakeTag(false, 2000)};
     std::string Ends[2];
     for (int W = 0; W < 2; ++W)
       Ends[W] = WithVersetag ? AfterVersetag(Audio, Tags[W]) : AfterInProcess(Audio, Tags[W]);

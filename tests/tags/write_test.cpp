@@ -6,6 +6,7 @@
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
 #include "tagfixture.h"
+#include "tags/tracktags.h"
 
 namespace {
 
@@ -13,15 +14,10 @@ using namespace tagtest;
 
 const std::string kZeroId3 = "TAG" + std::string(125, '\0');
 
-// Everything a load gives back.
-struct TLoaded {
-  bool Id3 = false;
+// Everything a load gives back: the track's tags, and whether the Lyrics3
+// tag was read whole (also when there is no ID3v1 tag).
+struct TLoaded : TTrackTags {
   bool L3 = false;
-  int Ver = 0;
-  int64_t Start = -1;
-  std::string Title, Artist, Album, Year, Comment, Author;
-  int Genre = 0;
-  TStrings Lyrics, Info, Images;
   bool operator==(const TLoaded&) const = default;
 };
 
@@ -30,33 +26,19 @@ TLoaded LoadAll(const std::string& Path) {
   TLoaded L;
   T.SetFileName(Path);
   if (!T.OpenFile(false)) return L;
-  L.Id3 = T.ReadID3Tag();
-  L.L3 = T.ReadLyrics3(&L.Lyrics, &L.Info, &L.Images);
+  ReadTrackTags(T, L);
+  L.L3 = T.ReadLyrics3(nullptr, nullptr, nullptr);
   T.CloseFile();
-  L.Ver = T.Lyrics3Ver();
-  L.Start = T.TagStart();
-  L.Title = T.ID3Title();
-  L.Artist = T.ID3Artist();
-  L.Album = T.ID3Album();
-  L.Year = T.ID3Year();
-  L.Comment = T.ID3Comments();
-  L.Author = T.LyricsAuthor();
-  L.Genre = T.ID3Genre();
   return L;
 }
 
-// The editor's save: name the file, set every property, write.
+// The editor's save: name the file, store every field, write.
 bool SaveAll(const std::string& Path, const TLoaded& L, uint8_t Version = 2) {
   TMP3TagWriteFile T;
   T.SetFileName(Path);
-  T.SetID3Title(L.Title);
-  T.SetID3Artist(L.Artist);
-  T.SetID3Album(L.Album);
-  T.SetID3Year(L.Year);
-  T.SetID3Comments(L.Comment);
-  T.SetID3Genre(static_cast<uint8_t>(L.Genre));
-  T.SetLyricsAuthor(L.Author);
-  bool Ok = T.WriteLyrics3(L.Lyrics, L.Info, L.Images, Version);
+  TTrackTags Tags = L;
+  Tags.Lyrics3Ver = Version;
+  bool Ok = SaveTrackTags(T, Tags);
   EXPECT_FALSE(T.IsOpen());
   return Ok;
 }
@@ -555,7 +537,7 @@ TEST_F(WriteTest, TrackOver4GB) {
   TFileIoCounters C = FileIoCounters();
   EXPECT_EQ(C.WriteCalls, 2u);  // the journal, then the tag area
   TLoaded Back = LoadAll(P);
-  EXPECT_EQ(Back.Start, AudioSize);
+  EXPECT_EQ(Back.TagStart, AudioSize);
   EXPECT_EQ(Back.Title, L.Title);
   EXPECT_EQ(Back.Lyrics, L.Lyrics);
   const uint64_t Area = fs::file_size(P) - AudioSize;
@@ -563,7 +545,7 @@ TEST_F(WriteTest, TrackOver4GB) {
   // A second save writes at the same place.
   L.Lyrics = {"other"};
   ASSERT_TRUE(SaveAll(P, L));
-  EXPECT_EQ(LoadAll(P).Start, AudioSize);
+  EXPECT_EQ(LoadAll(P).TagStart, AudioSize);
   EXPECT_EQ(LoadAll(P).Lyrics, L.Lyrics);
   fs::remove(P);
 }

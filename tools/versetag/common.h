@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "platform/posixfile.h"
-#include "tags/tags.h"
+#include "tags/tracktags.h"
 
 namespace versetag {
 
 inline constexpr const char* kProg = "versetag";
-inline constexpr std::size_t kMaxFieldData = 99999;  // five digits of a Lyrics3 field size
-inline constexpr std::size_t kMaxTagSize = 999999;   // six digits of a Lyrics3 tag size
 inline constexpr std::size_t kMaxLineRead = 501;     // lyrics and info lines read back at most this long
 inline constexpr std::size_t kMaxImageLine = 255;    // image items are stored and read back up to this
-// A version 1 tag is found only when it starts within the 5100 bytes in front of
-// the ID3v1 tag: "LYRICSBEGIN" (11) + text + "LYRICSEND" (9).
-inline constexpr std::size_t kMaxVersion1Text = 5100 - 11 - 9;
 // Text files larger than this cannot fit a Lyrics3 field even as 4-byte UTF-8.
 inline constexpr std::size_t kMaxTextFile = 1 << 20;
 
@@ -61,7 +56,7 @@ void CheckLines(std::string_view Field, const TStrings& Lines);
 // found. For writing, the track stays open and locked from the read to the save.
 struct Track {
   TMP3TagWriteFile Tag;
-  TStrings Lyrics, Info, Images;
+  TTrackTags Tags;       // as read; a save writes what it holds then
   TFileIdentity ReadAs;  // the track when it was read (for writing)
 
   void Load(const std::string& Name, bool ForWriting);

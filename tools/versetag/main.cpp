@@ -73,9 +73,8 @@ struct SetOptions {
 // The changes of one set command, converted once for every track.
 struct Changes {
   struct Text {
-    bool Given;
+    std::string TTrackTags::*Field;
     std::string Value;
-    void (TMP3TagFile::*Set)(std::string_view);
   };
   std::vector<Text> Texts;
   bool GenreGiven = false;
@@ -97,21 +96,21 @@ Changes PrepareSet(const SetOptions& O, const CLI::App& Cmd) {
     const char* Field;
     const std::string& Value;
     std::size_t Cap;
-    void (TMP3TagFile::*Set)(std::string_view);
+    std::string TTrackTags::*Member;
   };
   const TextOption Texts[] = {
-      {"--title", "title", O.Title, kDescStringCap, &TMP3TagFile::SetID3Title},
-      {"--artist", "artist", O.Artist, kDescStringCap, &TMP3TagFile::SetID3Artist},
-      {"--album", "album", O.Album, kDescStringCap, &TMP3TagFile::SetID3Album},
-      {"--year", "year", O.Year, 4, &TMP3TagFile::SetID3Year},
-      {"--comment", "comment", O.Comment, kIDStringCap, &TMP3TagFile::SetID3Comments},
-      {"--author", "author", O.Author, kDescStringCap, &TMP3TagFile::SetLyricsAuthor},
+      {"--title", "title", O.Title, kDescStringCap, &TTrackTags::Title},
+      {"--artist", "artist", O.Artist, kDescStringCap, &TTrackTags::Artist},
+      {"--album", "album", O.Album, kDescStringCap, &TTrackTags::Album},
+      {"--year", "year", O.Year, 4, &TTrackTags::Year},
+      {"--comment", "comment", O.Comment, kIDStringCap, &TTrackTags::Comment},
+      {"--author", "author", O.Author, kDescStringCap, &TTrackTags::Author},
   };
   for (const auto& Opt : Texts) {
     if (!Given(Opt.Opt)) continue;
     std::string Value = ToAnsi(Opt.Field, Opt.Value);
     WarnCut(Opt.Field, Value.size(), Opt.Cap);
-    C.Texts.push_back({true, std::move(Value), Opt.Set});
+    C.Texts.push_back({Opt.Member, std::move(Value)});
   }
   if ((C.GenreGiven = Given("--genre"))) C.Genre = GenreNumber(O.Genre);
   if ((C.ImagesGiven = Given("--image"))) {
@@ -134,13 +133,11 @@ Changes PrepareSet(const SetOptions& O, const CLI::App& Cmd) {
 void SetOne(const std::string& File, const Changes& C, const SetOptions& O) {
   Track T;
   T.Load(File, true);
-  auto& Tag = T.Tag;
-  const uint8_t GenreRead = Tag.ID3Genre();  // 255 without a tag; read before any field begins one
-  if (C.LyricsGiven) T.Lyrics = C.Lyrics;
-  if (C.InfoGiven) T.Info = C.Info;
-  if (C.ImagesGiven) T.Images = C.Images;
-  for (const auto& Text : C.Texts) (Tag.*Text.Set)(Text.Value);
-  Tag.SetID3Genre(C.GenreGiven ? C.Genre : GenreRead);
+  if (C.LyricsGiven) T.Tags.Lyrics = C.Lyrics;
+  if (C.InfoGiven) T.Tags.Info = C.Info;
+  if (C.ImagesGiven) T.Tags.Images = C.Images;
+  for (const auto& Text : C.Texts) T.Tags.*Text.Field = Text.Value;
+  if (C.GenreGiven) T.Tags.Genre = C.Genre;
   T.Save(static_cast<uint8_t>(O.Version), !O.NoSync);
 }
 
@@ -177,7 +174,7 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
   // The tag holds code-page bytes; the tool's text files are UTF-8. The LRC
   // file is written once, so it may be a pipe such as /dev/stdout.
   const std::string Utf8 =
-      Out("LRC file", RenderLRC({T.Tag.ID3Artist(), T.Tag.ID3Title(), std::move(T.Info), std::move(T.Lyrics)}));
+      Out("LRC file", RenderLRC({T.Tags.Artist, T.Tags.Title, std::move(T.Tags.Info), std::move(T.Tags.Lyrics)}));
   errno = 0;
   std::ofstream OutFile(Name, std::ios::binary | std::ios::trunc);
   if (!OutFile.is_open()) throw Failure{"cannot write " + Quoted(Name) + ": " + SysError(errno)};
@@ -202,22 +199,25 @@ int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync) {
   if (Found.empty()) throw Failure{"cannot read " + Quoted(LRC) + ": " + SysError(ENOENT)};
   std::string Text = ReadWholeFile(Found, kMaxTextFile);
   std::size_t Lost = 0;
+  TTrackTags& Tags = T.Tags;
   if (PlainText) {
-    T.Lyrics = SplitTextLines(Text);
-    T.Info.clear();
-    Lost = DecodeTextLines(T.Lyrics);
-    BlankZeroBytes("LRC file", T.Lyrics);
+    Tags.Lyrics = SplitTextLines(Text);
+    Tags.Info.clear();
+    Lost = DecodeTextLines(Tags.Lyrics);
+    BlankZeroBytes("LRC file", Tags.Lyrics);
   } else {
     Lost = DecodeText(Text);
     BlankZeroBytes("LRC file", Text);
     TLRCText Lrc = ParseLRC(Text);
-    T.Tag.TakeLRCNames(Lrc);
-    T.Lyrics = std::move(Lrc.Lyrics);
-    T.Info = std::move(Lrc.Info);
+    // The track's artist and title where they have a value, else the file's.
+    if (Tags.Artist.empty()) Tags.Artist = std::move(Lrc.Artist);
+    if (Tags.Title.empty()) Tags.Title = std::move(Lrc.Title);
+    Tags.Lyrics = std::move(Lrc.Lyrics);
+    Tags.Info = std::move(Lrc.Info);
   }
   WarnLost("LRC file", Lost);
-  CheckLines("lyrics", T.Lyrics);
-  CheckLines("info", T.Info);
+  CheckLines("lyrics", Tags.Lyrics);
+  CheckLines("info", Tags.Info);
   T.Save(2, Sync);
   return 0;
 }

@@ -31,25 +31,25 @@ public:
     for (int K = 0; K < kKeys; ++K) Slot[K] = &J[kKeyNames[K]];  // stable: no more keys come
   }
   void Fill(const std::string& Name, const Track& T) {
-    const auto& Tag = T.Tag;
+    const TTrackTags& Tags = T.Tags;
     Str(kFile) = Name;
-    *Slot[kId3] = Tag.ID3TagValid();
-    Str(kTitle) = Out("title", Tag.ID3Title());
-    Str(kArtist) = Out("artist", Tag.ID3Artist());
-    Str(kAlbum) = Out("album", Tag.ID3Album());
-    Str(kYear) = Out("year", Tag.ID3Year());
-    Str(kComment) = Out("comment", Tag.ID3Comments());
-    *Slot[kGenre] = static_cast<int>(Tag.ID3Genre());
-    Str(kGenreName) = Out("genre_name", Tag.ID3GenreText());
-    Str(kAuthor) = Out("author", Tag.LyricsAuthor());
-    Str(kExtTitle) = Out("ext_title", Tag.ExtTitle());
-    Str(kExtArtist) = Out("ext_artist", Tag.ExtArtist());
-    Str(kExtAlbum) = Out("ext_album", Tag.ExtAlbum());
-    *Slot[kVersion] = static_cast<int>(Tag.Lyrics3Ver());
-    *Slot[kTagStart] = Tag.TagStart();
-    Lines(kLyrics, "lyrics", T.Lyrics);
-    Lines(kInfo, "info", T.Info);
-    Lines(kImages, "images", T.Images);
+    *Slot[kId3] = Tags.HasID3;
+    Str(kTitle) = Out("title", Tags.Title);
+    Str(kArtist) = Out("artist", Tags.Artist);
+    Str(kAlbum) = Out("album", Tags.Album);
+    Str(kYear) = Out("year", Tags.Year);
+    Str(kComment) = Out("comment", Tags.Comment);
+    *Slot[kGenre] = static_cast<int>(Tags.Genre);
+    Str(kGenreName) = Out("genre_name", T.Tag.ID3GenreText());
+    Str(kAuthor) = Out("author", Tags.Author);
+    Str(kExtTitle) = Out("ext_title", Tags.ExtTitle);
+    Str(kExtArtist) = Out("ext_artist", Tags.ExtArtist);
+    Str(kExtAlbum) = Out("ext_album", Tags.ExtAlbum);
+    *Slot[kVersion] = static_cast<int>(Tags.Lyrics3Ver);
+    *Slot[kTagStart] = Tags.TagStart;
+    Lines(kLyrics, "lyrics", Tags.Lyrics);
+    Lines(kInfo, "info", Tags.Info);
+    Lines(kImages, "images", Tags.Images);
   }
   const Json& Object() const { return J; }
   // The object on one line, for JSON Lines: the same text as Object().dump(),

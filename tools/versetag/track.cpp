@@ -73,9 +73,6 @@ void Walk(const std::string& Folder, std::vector<std::string>& Files, int& Faile
 void Track::Load(const std::string& Name, bool ForWriting) {
   CheckNameLength(Name);
   Tag.SetFileName(Name);
-  Lyrics.clear();
-  Info.clear();
-  Images.clear();
   errno = 0;
   if (!Tag.OpenFile(!ForWriting)) CannotOpen(Name, ForWriting, errno);
   if (ForWriting) {
@@ -90,35 +87,28 @@ void Track::Load(const std::string& Name, bool ForWriting) {
     }
     if (!FileIdentity(Name, ReadAs)) CannotOpen(Name, true, errno);
   }
-  if (Tag.ReadID3Tag()) Tag.ReadLyrics3(&Lyrics, &Info, &Images);
+  ReadTrackTags(Tag, Tags);
   if (!ForWriting) Tag.CloseFile();
 }
 
 void Track::Save(uint8_t Version, bool Sync) {
   const std::string Name = Tag.FileName();
-  const uint8_t Effective = Version == 0 ? Tag.Lyrics3Ver() : Version;
-  if (Effective == 1) {
-    // A longer version 1 tag would be written but never found again.
-    std::size_t Size = 0;
-    for (const auto& L : Lyrics) Size += L.size() + 2;
-    if (Size > kMaxVersion1Text)
-      throw Failure{"cannot write the tag of " + Quoted(Name) + ": lyrics take " +
-                    std::to_string(Size) + " bytes, a version 1 Lyrics3 tag holds at most " +
-                    std::to_string(kMaxVersion1Text)};
-    WarnVersion1();
-  }
+  const bool Version1 = (Version == 0 ? Tags.Lyrics3Ver : Version) == 1;
   // Tests change the track here, between the read and the save.
   if (const char* Hook = std::getenv("VERSETAG_TEST_BEFORE_SAVE"); Hook && *Hook)
     if (std::system(Hook) != 0) Warn("the test hook failed");
   Tag.SetExpectedIdentity(&ReadAs);
   Tag.SetSyncWrites(Sync);
+  Tags.Lyrics3Ver = Version;
   errno = 0;
-  const bool Saved = Tag.WriteLyrics3(Lyrics, Info, Images, Version);
+  const bool Saved = SaveTrackTags(Tag, Tags);
   Tag.CloseFile();
+  using E = TMP3TagWriteFile::TSaveError;
+  // A version 1 tag refused as too large is said alone.
+  if (Version1 && (Saved || Tag.LastSaveError() != E::TooLarge)) WarnVersion1();
   if (Saved) return;
   const int Code = Tag.LastSaveErrno();
   const std::string Head = "cannot write the tag of " + Quoted(Name) + ": ";
-  using E = TMP3TagWriteFile::TSaveError;
   switch (Tag.LastSaveError()) {
     case E::Changed:
       throw Failure{Head + "it was changed by another program since it was read; nothing written"};
@@ -132,17 +122,16 @@ void Track::Save(uint8_t Version, bool Sync) {
     case E::Pending:
       throw Failure{Head + SysError(Code) + "; the save is completed when the track is next opened"};
     case E::TooLarge: {
-      std::string Why = "the tag would be larger than a Lyrics3 tag holds (" +
-                        std::to_string(kMaxFieldData) + " bytes a field, " +
-                        std::to_string(kMaxTagSize) + " in all)";
-      for (auto [Field, List] : {std::pair{"lyrics", &Lyrics}, std::pair{"info", &Info}}) {
-        std::size_t Size = 0;
-        for (const auto& L : *List) Size += L.size() + 2;
-        if (Size > kMaxFieldData)
-          Why = std::string(Field) + " take " + std::to_string(Size) +
-                " bytes, a Lyrics3 field holds at most " + std::to_string(kMaxFieldData);
-      }
-      throw Failure{Head + Why};
+      using P = TMP3TagWriteFile::TTagPart;
+      const auto& Big = Tag.LastTooLarge();
+      const char* Field = Big.Part == P::Lyrics ? "lyrics" : Big.Part == P::Info ? "info" : nullptr;
+      if (!Field)
+        throw Failure{Head + "the tag would be larger than a Lyrics3 tag holds (" +
+                      std::to_string(kLyrics3MaxField) + " bytes a field, " + std::to_string(kLyrics3MaxTag) +
+                      " in all)"};
+      throw Failure{Head + Field + " take " + std::to_string(Big.Size) + " bytes, " +
+                    (Version1 ? "a version 1 Lyrics3 tag" : "a Lyrics3 field") + " holds at most " +
+                    std::to_string(Big.Limit)};
     }
     default:
       throw Failure{Head + SysError(Code)};
@@ -158,12 +147,12 @@ void Track::WarnVersion1() const {
   auto Empty = [](const TStrings& L) {
     return std::all_of(L.begin(), L.end(), [](const std::string& S) { return S.empty(); });
   };
-  Add(!Tag.LyricsAuthor().empty(), "author");
-  Add(!Tag.ExtTitle().empty(), "title beyond 30 characters");
-  Add(!Tag.ExtArtist().empty(), "artist beyond 30 characters");
-  Add(!Tag.ExtAlbum().empty(), "album beyond 30 characters");
-  Add(!Empty(Info), "info");
-  Add(!Empty(Images), "images");
+  Add(!Tags.Author.empty(), "author");
+  Add(Tags.Title.size() > kIDStringCap, "title beyond 30 characters");
+  Add(Tags.Artist.size() > kIDStringCap, "artist beyond 30 characters");
+  Add(Tags.Album.size() > kIDStringCap, "album beyond 30 characters");
+  Add(!Empty(Tags.Info), "info");
+  Add(!Empty(Tags.Images), "images");
   if (!Dropped.empty()) Warn("a version 1 Lyrics3 tag holds only lyrics; not saved: " + Dropped);
 }
 
