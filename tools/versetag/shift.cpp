@@ -12,7 +12,7 @@ int RunShift(const std::string& File, double Seconds, bool Sync) {
   Track T;
   T.Load(File, true);
   TShiftCount All;
-  for (auto& Line : T.Lyrics) {
+  for (auto& Line : T.Tags.Lyrics) {
     const TShiftCount C = ShiftLineStamps(Line, Delta);
     All.Moved += C.Moved;
     All.Floored += C.Floored;
