@@ -4,10 +4,13 @@
 // window offscreen; prints a table.
 //
 //   bench_editor_timer [ticks]      (default 300)
+//   bench_editor_timer --slow       the slow player alone
 //
 // The player that does not answer is a fake player in another process,
-// stopped with SIGSTOP. While it is stopped the window runs its own event
-// loop with its 1000 ms timer, and a 5 ms probe timer measures every gap.
+// stopped with SIGSTOP; the slow player answers every call after 300 ms.
+// Against each the window runs its own event loop for a while, with its
+// 1000 ms timer and the user's commands, and a 5 ms probe timer measures
+// every gap: the longest is the longest the window stood still.
 #include "common/fakeui.h"
 #include "controls/memo.h"
 #include "editor/editmain.h"
@@ -98,25 +101,10 @@ void BenchMpv(int N, const QTemporaryDir& Temp) {
   player::SetStartedPlayerPid(0);
 }
 
-void BenchHung(const QTemporaryDir& Temp, int Seconds) {
-  QProcess Other;
-  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "hung"});
-  if (!Other.waitForReadyRead(5000)) {
-    std::printf("the fake player did not start: no figures for a hung player\n");
-    return;
-  }
-  player::TMprisWindow Window(PrivateBusAddress());
-  winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
-  const QString Track = Temp.path() + "/track.mp3";
-  QFile F(Track);
-  if (F.open(QIODevice::WriteOnly)) F.write(QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(4096, '\0'));
-  F.close();
-  TWindow W(Track);
-  Report("Timer1Timer, other process answering", Ticks(*W.Form, 20, 5));
-
-  kill(static_cast<pid_t>(Other.processId()), SIGSTOP);
-  // The window's own loop: its 1000 ms timer polls, the user stamps and
-  // presses buttons now and then, a 5 ms probe timer measures the gaps.
+// What the window's own loop does for Seconds: its 1000 ms timer polls, the
+// user stamps, pauses, asks for the playing file and plays every 700 ms, and
+// a 5 ms probe timer measures every gap. Returns the gaps in microseconds.
+std::vector<double> RunWindow(TEditForm& Form, int Seconds, int* Commands) {
   std::vector<double> Gaps;
   QElapsedTimer Since;
   QTimer Probe;
@@ -130,13 +118,13 @@ void BenchHung(const QTemporaryDir& Temp, int Seconds) {
   int Step = 0;
   QObject::connect(&User, &QTimer::timeout, [&] {
     switch (Step++ % 4) {
-      case 0: W.Form->PastePlayTime1->trigger(); break;
-      case 1: W.Form->BtnPause->click(); break;
-      case 2: W.Form->OpenPlayingmp31->trigger(); break;
-      default: W.Form->BtnPlay->click(); break;
+      case 0: Form.PastePlayTime1->trigger(); break;
+      case 1: Form.BtnPause->click(); break;
+      case 2: Form.OpenPlayingmp31->trigger(); break;
+      default: Form.BtnPlay->click(); break;
     }
   });
-  W.Form->Timer1->start();
+  Form.Timer1->start();
   Since.start();
   Probe.start();
   User.start();
@@ -145,14 +133,45 @@ void BenchHung(const QTemporaryDir& Temp, int Seconds) {
   while (Run.elapsed() < Seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
   Probe.stop();
   User.stop();
-  W.Form->Timer1->stop();
+  Form.Timer1->stop();
+  if (Commands) *Commands = Step;
+  return Gaps;
+}
+
+QString MakeTrackFile(const QTemporaryDir& Temp) {
+  const QString Track = Temp.path() + "/track.mp3";
+  QFile F(Track);
+  if (F.open(QIODevice::WriteOnly)) F.write(QByteArray("\xFF\xFB\x90\x00", 4) + QByteArray(4096, '\0'));
+  return Track;
+}
+
+void PrintBlocks(const char* What, int Seconds, const std::vector<double>& Gaps, TEditForm& Form, int Commands) {
   const double Longest = Gaps.empty() ? 0 : *std::max_element(Gaps.begin(), Gaps.end());
-  const auto Over = std::count_if(Gaps.begin(), Gaps.end(), [](double Us) { return Us > 100'000; });
+  const auto Over50 = std::count_if(Gaps.begin(), Gaps.end(), [](double Us) { return Us > 50'000; });
+  const auto Over100 = std::count_if(Gaps.begin(), Gaps.end(), [](double Us) { return Us > 100'000; });
+  std::printf("\n%d s with %s: longest GUI block %.1f ms (goal <= 50 ms), blocks over 50 ms: %td, "
+              "over 100 ms: %td; labels %s / %s; commands run: %d\n",
+              Seconds, What, Longest / 1000, Over50, Over100, qPrintable(Form.PlayOfs->text()),
+              qPrintable(Form.PlayLen->text()), Commands);
+}
+
+void BenchHung(const QTemporaryDir& Temp, int Seconds) {
+  QProcess Other;
+  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "hung"});
+  if (!Other.waitForReadyRead(5000)) {
+    std::printf("the fake player did not start: no figures for a hung player\n");
+    return;
+  }
+  player::TMprisWindow Window(PrivateBusAddress());
+  winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
+  TWindow W(MakeTrackFile(Temp));
+  Report("Timer1Timer, other process answering", Ticks(*W.Form, 20, 5));
+
+  kill(static_cast<pid_t>(Other.processId()), SIGSTOP);
+  int Commands = 0;
+  const std::vector<double> Gaps = RunWindow(*W.Form, Seconds, &Commands);
   Report("event-loop gaps, player stopped (SIGSTOP)", Gaps);
-  std::printf("\n%d s with the player stopped: longest GUI block %.1f ms (call timeout %d ms), "
-              "blocks over 100 ms: %td; labels %s / %s; commands run: %d\n",
-              Seconds, Longest / 1000, player::kPlayerCallTimeoutMs, Over, qPrintable(W.Form->PlayOfs->text()),
-              qPrintable(W.Form->PlayLen->text()), Step);
+  PrintBlocks("the player stopped", Seconds, Gaps, *W.Form, Commands);
 
   kill(static_cast<pid_t>(Other.processId()), SIGCONT);
   QElapsedTimer Back;
@@ -163,6 +182,32 @@ void BenchHung(const QTemporaryDir& Temp, int Seconds) {
   winmsg::SetWindowClass(kWinampClass, Old);
   Other.closeWriteChannel();
   Other.waitForFinished(5000);
+}
+
+// A player that answers every call after 300 ms, one call at a time.
+void BenchSlow(const QTemporaryDir& Temp, int Seconds) {
+  TFakeMpris Slow(PrivateBusAddress(), "slow");
+  if (!Slow.Ready()) {
+    std::printf("the fake player did not start: no figures for a slow player\n");
+    return;
+  }
+  TFakeMpris::TState S;
+  S.Url = "file:///m/a.mp3";
+  S.Status = "Playing";
+  S.LengthUs = 200'000'000;
+  S.PositionUs = 12'000'000;
+  S.AnswerDelayMs = 300;
+  Slow.SetState(S);
+  player::TMprisWindow Window(PrivateBusAddress());
+  winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
+  {
+    TWindow W(MakeTrackFile(Temp));
+    int Commands = 0;
+    const std::vector<double> Gaps = RunWindow(*W.Form, Seconds, &Commands);
+    Report("event-loop gaps, player answering in 300 ms", Gaps);
+    PrintBlocks("a player answering in 300 ms", Seconds, Gaps, *W.Form, Commands);
+  }
+  winmsg::SetWindowClass(kWinampClass, Old);
 }
 
 }  // namespace
@@ -179,11 +224,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no private session bus (dbus-run-session missing)\n");
     return 1;
   }
-  const int N = argc > 1 ? std::max(10, std::atoi(argv[1])) : 300;
+  const int N = argc > 1 && std::atoi(argv[1]) > 0 ? std::max(10, std::atoi(argv[1])) : 300;
   QTemporaryDir Temp;
   TBenchUi Ui;
   std::printf("%-46s %6s  %9s  %9s  %9s\n", "microseconds", "count", "median", "p99", "worst");
-  BenchMpv(N, Temp);
-  BenchHung(Temp, 8);
+  const bool SlowOnly = argc > 1 && std::strcmp(argv[1], "--slow") == 0;
+  if (!SlowOnly) {
+    BenchMpv(N, Temp);
+    BenchHung(Temp, 8);
+  }
+  BenchSlow(Temp, 12);
   return 0;
 }

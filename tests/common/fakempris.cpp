@@ -33,8 +33,19 @@ class TFakeObject : public QDBusVirtualObject {
   QString introspect(const QString&) const override { return {}; }
 
   bool handleMessage(const QDBusMessage& Msg, const QDBusConnection& Bus) override {
+    int Delay;
+    {
+      QMutexLocker Lock(&FOwner.FMutex);
+      Delay = FOwner.FState.AnswerDelayMs;
+    }
+    if (Delay > 0) QThread::msleep(static_cast<unsigned long>(Delay));
     QMutexLocker Lock(&FOwner.FMutex);
     TFakeMpris::TState& S = FOwner.FState;
+    const qint64 Now = FOwner.FClock.elapsed();
+    if (S.PlayingAtMs >= 0 && Now >= S.PlayingAtMs) {
+      S.PlayingAtMs = -1;
+      if (!S.Url.isEmpty()) S.Status = QStringLiteral("Playing");
+    }
     const QString Member = Msg.member();
     const QVariantList Args = Msg.arguments();
     QString Record = Member;
@@ -51,8 +62,15 @@ class TFakeObject : public QDBusVirtualObject {
       S.Url = Args.value(0).toString();
       S.LengthUs = S.LoadLengthUs;
       S.PositionUs = 0;
+      if (S.CelluloidOrder) {
+        S.Status = QStringLiteral("Paused");
+        S.PlayingAtMs = Now + 80;
+      }
     } else if (Msg.interface() == kPlayer && Member == QLatin1String("Play")) {
-      if (!S.Url.isEmpty()) S.Status = QStringLiteral("Playing");
+      if (S.CelluloidOrder && S.Status == QLatin1String("Playing"))
+        S.Status = QStringLiteral("Paused");
+      else if (!S.Url.isEmpty())
+        S.Status = QStringLiteral("Playing");
     } else if (Msg.interface() == kPlayer && Member == QLatin1String("Pause")) {
       S.ReportsStopped = false;
       if (S.Status == QLatin1String("Playing")) S.Status = QStringLiteral("Paused");
@@ -70,7 +88,8 @@ class TFakeObject : public QDBusVirtualObject {
         const int I = Id.path().mid(7).toInt();
         if (Id.path().startsWith(QLatin1String("/track/")) && I >= 0 && I < S.TrackUrls.size())
           Items.append({{QStringLiteral("mpris:trackid"), QVariant::fromValue(Id)},
-                        {QStringLiteral("xesam:url"), S.TrackUrls[I]}});
+                        {S.TrackListUsesUri ? QStringLiteral("xesam:uri") : QStringLiteral("xesam:url"),
+                         S.TrackUrls[I]}});
       }
       Reply = Msg.createReply(QVariant::fromValue(Items));
     } else {
@@ -103,7 +122,7 @@ class TFakeObject : public QDBusVirtualObject {
     } else if (Iface == kRoot) {
       if (Prop == QLatin1String("DesktopEntry")) return S.DesktopEntry;
       if (Prop == QLatin1String("HasTrackList")) return S.HasTrackList;
-      if (Prop == QLatin1String("Identity")) return QStringLiteral("Fake player");
+      if (Prop == QLatin1String("Identity")) return S.Identity;
     } else if (Iface == kTrackList && S.HasTrackList && Prop == QLatin1String("Tracks")) {
       QList<QDBusObjectPath> Ids;
       for (int I = 0; I < S.TrackUrls.size(); ++I) Ids << TrackPath(I);
@@ -148,6 +167,7 @@ class TFakeMpris::TThread : public QThread {
 TFakeMpris::TFakeMpris(const QString& BusAddress, const QString& Suffix)
     : FService(QStringLiteral("org.mpris.MediaPlayer2.") + Suffix) {
   qDBusRegisterMetaType<QList<QVariantMap>>();
+  FClock.start();
   FThread = new TThread(*this, BusAddress);
   FThread->start();
   QElapsedTimer T;

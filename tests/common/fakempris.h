@@ -3,9 +3,12 @@
 // recording every call. Hang() stops it answering until Release().
 //
 // Its model follows mpv: OpenUri replaces the current file and keeps the
-// play state (a stopped player stays stopped), Stop forgets the file.
+// play state (a stopped player stays stopped), Stop forgets the file. With
+// CelluloidOrder it follows Celluloid instead: OpenUri reports "Paused" at
+// once and "Playing" 80 ms later, and Play toggles.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QString>
@@ -29,6 +32,11 @@ class TFakeMpris {
     bool HasTrackList = false;   // the TrackList interface lists TrackUrls
     QStringList TrackUrls;
     QString DesktopEntry = QStringLiteral("fakeplayer");
+    QString Identity = QStringLiteral("Fake player");
+    int AnswerDelayMs = 0;         // every answer waits this long (one at a time)
+    bool CelluloidOrder = false;
+    bool TrackListUsesUri = false; // track list items carry "xesam:uri", not "xesam:url"
+    qint64 PlayingAtMs = -1;       // CelluloidOrder: when "Playing" follows (ms since the fake began)
   };
 
   TFakeMpris(const QString& BusAddress, const QString& Suffix);
@@ -56,6 +64,7 @@ class TFakeMpris {
   QMutex FMutex;
   TState FState;
   QStringList FCalls;
+  QElapsedTimer FClock;
   QSemaphore FGate;
   std::atomic<bool> FReady{false};
   std::atomic<bool> FHung{false};
