@@ -2,8 +2,11 @@
 
 #include <QDBusArgument>
 #include <QDBusError>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QMetaObject>
 
+#include <algorithm>
 #include <atomic>
 
 namespace player {
@@ -13,6 +16,11 @@ namespace {
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
 const QString kBusPath = QStringLiteral("/org/freedesktop/DBus");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+// Tries 10 s apart for the first minute, then a minute apart.
+constexpr int kQuickRetries = 6;
+constexpr int kQuickRetrySeconds = 10;
+constexpr int kSlowRetrySeconds = 60;
 
 QString NewConnectionName() {
   static std::atomic<int> Count{0};
@@ -27,94 +35,185 @@ bool IsTimeout(const QDBusMessage& Reply) {
          Name == QStringLiteral("org.freedesktop.DBus.Error.TimedOut");
 }
 
+// No reply at all: the message never left or the connection went.
+bool IsLost(const QDBusMessage& Reply) {
+  if (Reply.type() == QDBusMessage::ReplyMessage) return false;
+  if (Reply.type() != QDBusMessage::ErrorMessage) return true;
+  return Reply.errorName() == QDBusError::errorString(QDBusError::Disconnected);
+}
+
 }  // namespace
 
-TMprisBus::TMprisBus(const QString& Address) : FAddress(Address), FName(NewConnectionName()), FBus(FName) {}
+int BusRetrySeconds(int Failures) { return Failures <= kQuickRetries ? kQuickRetrySeconds : kSlowRetrySeconds; }
+
+TMprisBus::TMprisBus(const QString& Address)
+    : FAddress(Address), FName(NewConnectionName()), FBus(FName), FContext(std::make_unique<QObject>()) {}
 
 TMprisBus::~TMprisBus() {
-  FHeld.clear();
+  FContext.reset();  // watchers first: no answer is handed on any more
+  FServices.clear();
   QDBusConnection::disconnectFromBus(FName);
 }
 
 bool TMprisBus::Connected() {
   if (FBus.isConnected()) return true;
-  const auto Now = std::chrono::steady_clock::now();
-  if (FTried && Now - FLastTry < std::chrono::seconds(1)) return false;
-  FTried = true;
-  FLastTry = Now;
-  FHeld.clear();
+  if (FTries > 0 && FFailures > 0 && FSinceTry.elapsed() < BusRetrySeconds(FFailures) * 1000LL) return false;
+  ++FTries;
+  FSinceTry.start();
+  while (!FServices.empty()) Forget(FServices.begin()->first);
   QDBusConnection::disconnectFromBus(FName);
   FBus = FAddress.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, FName)
                             : QDBusConnection::connectToBus(FAddress, FName);
-  return FBus.isConnected();
+  if (FBus.isConnected()) {
+    FFailures = 0;
+    return true;
+  }
+  ++FFailures;
+  return false;
 }
 
-std::optional<QDBusMessage> TMprisBus::CallBus(const QString& Method, const QVariantList& Args) {
+std::optional<QStringList> TMprisBus::ListNamesNow() {
   if (!Connected()) return std::nullopt;
+  const QDBusMessage Msg = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, "ListNames");
+  const QDBusMessage Reply = FBus.call(Msg, QDBus::Block, kFirstListTimeoutMs);
+  if (Reply.type() != QDBusMessage::ReplyMessage || Reply.arguments().isEmpty()) return std::nullopt;
+  return Reply.arguments().first().toStringList();
+}
+
+void TMprisBus::Send(const QDBusMessage& Message, TDone Done) {
+  auto* Watcher = new QDBusPendingCallWatcher(FBus.asyncCall(Message, kPlayerCallTimeoutMs), FContext.get());
+  QObject::connect(Watcher, &QDBusPendingCallWatcher::finished, FContext.get(),
+                   [this, Watcher, Done = std::move(Done)](QDBusPendingCallWatcher*) {
+                     Watcher->deleteLater();
+                     const QDBusMessage Reply = Watcher->reply();
+                     Done(&Reply);
+                   });
+}
+
+bool TMprisBus::CallBus(const QString& Method, const QVariantList& Args, TDone Done) {
+  if (!Connected()) return false;
   QDBusMessage Msg = QDBusMessage::createMethodCall(kBusService, kBusPath, kBusService, Method);
   Msg.setArguments(Args);
-  QDBusMessage Reply = FBus.call(Msg, QDBus::Block, kPlayerCallTimeoutMs);
-  if (Reply.type() != QDBusMessage::ReplyMessage) return std::nullopt;
-  return Reply;
-}
-
-QStringList TMprisBus::PlayerNames() {
-  QStringList Players;
-  const auto Reply = CallBus(QStringLiteral("ListNames"), {});
-  if (!Reply || Reply->arguments().isEmpty()) return Players;
-  const QString Prefix = kMprisRoot + '.';
-  for (const QString& Name : Reply->arguments().first().toStringList())
-    if (Name.startsWith(Prefix)) Players << Name;
-  Players.sort();
-  // Forget players that left the bus.
-  for (auto It = FHeld.begin(); It != FHeld.end();)
-    It = Players.contains(It->first) ? std::next(It) : FHeld.erase(It);
-  return Players;
-}
-
-qint64 TMprisBus::PidOf(const QString& Name) {
-  const auto Reply = CallBus(QStringLiteral("GetConnectionUnixProcessID"), {Name});
-  if (!Reply || Reply->arguments().isEmpty()) return 0;
-  return Reply->arguments().first().toLongLong();
-}
-
-bool TMprisBus::Answering(const QString& Service) {
-  auto It = FHeld.find(Service);
-  if (It == FHeld.end()) return true;
-  if (!It->second.isFinished()) return false;
-  if (IsTimeout(It->second.reply())) {
-    StartProbe(Service);  // still silent: ask again, in the background
-    return false;
-  }
-  FHeld.erase(It);  // it answered (even with an error): talk to it again
+  ++FInFlight;
+  Send(Msg, [this, Done = std::move(Done)](const QDBusMessage* Reply) {
+    --FInFlight;
+    Done(Reply && !IsLost(*Reply) && !IsTimeout(*Reply) ? Reply : nullptr);
+  });
   return true;
 }
 
-void TMprisBus::StartProbe(const QString& Service) {
-  QDBusMessage Probe = QDBusMessage::createMethodCall(Service, kMprisPath, kProperties, QStringLiteral("Get"));
-  Probe.setArguments({kMprisPlayer, QStringLiteral("PlaybackStatus")});
-  FHeld.insert_or_assign(Service, FBus.asyncCall(Probe, kPlayerCallTimeoutMs));
-}
-
-std::optional<QDBusMessage> TMprisBus::Call(const QString& Service, const QString& Interface,
-                                            const QString& Method, const QVariantList& Args) {
-  if (!Connected() || !Answering(Service)) return std::nullopt;
+bool TMprisBus::Call(const QString& Service, const QString& Interface, const QString& Method,
+                     const QVariantList& Args, TDone Done, bool Command) {
+  if (!Connected() || !Answering(Service)) return false;
   QDBusMessage Msg = QDBusMessage::createMethodCall(Service, kMprisPath, Interface, Method);
   Msg.setArguments(Args);
-  QDBusMessage Reply = FBus.call(Msg, QDBus::Block, kPlayerCallTimeoutMs);
-  if (IsTimeout(Reply)) {
-    StartProbe(Service);
-    return std::nullopt;
-  }
-  if (Reply.type() != QDBusMessage::ReplyMessage && Reply.type() != QDBusMessage::ErrorMessage)
-    return std::nullopt;  // not sent (connection lost)
-  return Reply;
+  TService& S = FServices[Service];
+  auto At = S.Queue.end();
+  if (Command)  // after the commands already waiting, before the reads
+    At = std::find_if(S.Queue.begin(), S.Queue.end(), [](const TQueued& Q) { return !Q.Command; });
+  S.Queue.insert(At, TQueued{Msg, std::move(Done), Command});
+  ++FInFlight;
+  Pump(Service);
+  return true;
 }
 
-std::optional<QVariant> TMprisBus::Get(const QString& Service, const QString& Interface, const QString& Property) {
-  const auto Reply = Call(Service, kProperties, QStringLiteral("Get"), {Interface, Property});
-  if (!Reply || Reply->type() != QDBusMessage::ReplyMessage || Reply->arguments().isEmpty()) return std::nullopt;
-  return Reply->arguments().first().value<QDBusVariant>().variant();
+bool TMprisBus::Get(const QString& Service, const QString& Interface, const QString& Property,
+                    std::function<void(std::optional<QVariant>)> Done, bool Command) {
+  return Call(
+      Service, kProperties, QStringLiteral("Get"), {Interface, Property},
+      [Done = std::move(Done)](const QDBusMessage* Reply) {
+        if (!Reply || Reply->type() != QDBusMessage::ReplyMessage || Reply->arguments().isEmpty()) {
+          Done(std::nullopt);
+          return;
+        }
+        Done(Reply->arguments().first().value<QDBusVariant>().variant());
+      },
+      Command);
+}
+
+void TMprisBus::Pump(const QString& Service) {
+  auto It = FServices.find(Service);
+  if (It == FServices.end() || It->second.Sending || It->second.Queue.empty() || It->second.Held) return;
+  TQueued Next = std::move(It->second.Queue.front());
+  It->second.Queue.pop_front();
+  It->second.Sending = true;
+  Send(Next.Message, [this, Service, Done = std::move(Next.Done)](const QDBusMessage* Reply) {
+    Answered(Service, Reply, Done);
+  });
+}
+
+void TMprisBus::Answered(const QString& Service, const QDBusMessage* Reply, const TDone& Done) {
+  --FInFlight;
+  const bool TimedOut = Reply && IsTimeout(*Reply);
+  const bool Lost = !Reply || IsLost(*Reply);
+  if (auto It = FServices.find(Service); It != FServices.end()) {
+    It->second.Sending = false;
+    if (TimedOut) Hold(Service);
+  }
+  if (Done) Done(TimedOut || Lost ? nullptr : Reply);
+  Pump(Service);
+}
+
+void TMprisBus::Hold(const QString& Service) {
+  TService& S = FServices[Service];
+  S.Held = true;
+  // The calls still waiting get no answer.
+  std::deque<TQueued> Dropped;
+  Dropped.swap(S.Queue);
+  for (TQueued& Q : Dropped)
+    QMetaObject::invokeMethod(
+        FContext.get(),
+        [this, Done = std::move(Q.Done)] {
+          --FInFlight;
+          if (Done) Done(nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void TMprisBus::Probe(const QString& Service) {
+  TService& S = FServices[Service];
+  if (S.Probing) return;
+  S.Probing = true;
+  QDBusMessage Msg = QDBusMessage::createMethodCall(Service, kMprisPath, kProperties, QStringLiteral("Get"));
+  Msg.setArguments({kMprisPlayer, QStringLiteral("PlaybackStatus")});
+  ++FInFlight;
+  Send(Msg, [this, Service](const QDBusMessage* Reply) {
+    --FInFlight;
+    auto It = FServices.find(Service);
+    if (It == FServices.end()) return;
+    It->second.Probing = false;
+    // Any answer, an error too, means it listens again.
+    if (Reply && !IsTimeout(*Reply) && !IsLost(*Reply)) {
+      It->second.Held = false;
+      Pump(Service);
+    }
+  });
+}
+
+bool TMprisBus::Answering(const QString& Service) {
+  auto It = FServices.find(Service);
+  if (It == FServices.end() || !It->second.Held) return true;
+  if (FBus.isConnected()) Probe(Service);
+  return false;
+}
+
+int TMprisBus::Pending(const QString& Service) const {
+  auto It = FServices.find(Service);
+  if (It == FServices.end()) return 0;
+  return static_cast<int>(It->second.Queue.size()) + (It->second.Sending ? 1 : 0);
+}
+
+void TMprisBus::Forget(const QString& Service) {
+  auto It = FServices.find(Service);
+  if (It == FServices.end()) return;
+  Hold(Service);  // hands the waiting calls their empty answers
+  FServices.erase(Service);
+}
+
+bool TMprisBus::CallNow(const QString& Service, const QString& Interface, const QString& Method, int TimeoutMs) {
+  if (!FBus.isConnected() || !Answering(Service)) return false;
+  const QDBusMessage Msg = QDBusMessage::createMethodCall(Service, kMprisPath, Interface, Method);
+  return FBus.call(Msg, QDBus::Block, TimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
 
 QVariantMap AsMap(const QVariant& Value) {

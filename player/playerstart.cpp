@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace player {
@@ -16,6 +22,13 @@ namespace player {
 namespace {
 
 qint64 StartedPid = 0;
+quint64 StartedAt = 0;
+
+// Records a program started for a file.
+void Started(qint64 Pid) {
+  StartedPid = Pid;
+  StartedAt = Pid > 0 ? ProcessStartTime(Pid) : 0;
+}
 
 // Makes Dir (and its parents) with mode 0700; true when it is a folder now.
 bool MakeOwnDir(const QString& Dir) {
@@ -85,13 +98,13 @@ bool StartPlayer(std::string_view FileName, std::string_view Launcher) {
   if (!Launcher.empty() && ExistFile(Launcher)) {
     const QString Program = QFile::decodeName(QByteArray(Launcher.data(), static_cast<qsizetype>(Launcher.size())));
     if (ui::Processes().StartProgramPid(Program, {Name}, &Pid)) {
-      StartedPid = Pid;
+      Started(Pid);
       return true;
     }
   }
   if (const QString Mpv = QStandardPaths::findExecutable("mpv"); !Mpv.isEmpty()) {
     if (ui::Processes().StartProgramPid(Mpv, MpvArguments(Name), &Pid)) {
-      StartedPid = Pid;
+      Started(Pid);
       return true;
     }
   }
@@ -99,6 +112,37 @@ bool StartPlayer(std::string_view FileName, std::string_view Launcher) {
 }
 
 qint64 StartedPlayerPid() { return StartedPid; }
-void SetStartedPlayerPid(qint64 Pid) { StartedPid = Pid; }
+
+void SetStartedPlayerPid(qint64 Pid, quint64 StartTime) {
+  StartedPid = Pid;
+  StartedAt = StartTime;
+}
+
+quint64 ProcessStartTime(qint64 Pid) {
+  if (Pid <= 0) return 0;
+  const std::string Name = "/proc/" + std::to_string(Pid) + "/stat";
+  std::FILE* F = std::fopen(Name.c_str(), "re");
+  if (!F) return 0;
+  char Buf[1024];
+  const std::size_t N = std::fread(Buf, 1, sizeof Buf - 1, F);
+  std::fclose(F);
+  Buf[N] = 0;
+  // "pid (name) state ppid ...": the name may hold anything, so the fields
+  // are counted from its last ")". The start time is field 22.
+  const char* P = std::strrchr(Buf, ')');
+  if (!P || P[1] != ' ') return 0;
+  if (P[2] == 'Z' || P[2] == 'X') return 0;  // ended
+  int Field = 2;
+  for (; *P && Field < 22; ++P)
+    if (*P == ' ') ++Field;
+  return std::strtoull(P, nullptr, 10);
+}
+
+bool EndStartedPlayer() {
+  if (StartedPid <= 0 || StartedAt == 0 || ProcessStartTime(StartedPid) != StartedAt) return false;
+  if (kill(static_cast<pid_t>(StartedPid), SIGTERM) != 0) return false;
+  SetStartedPlayerPid(0);
+  return true;
+}
 
 }  // namespace player

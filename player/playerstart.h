@@ -36,6 +36,17 @@ bool StartPlayer(std::string_view FileName, std::string_view Launcher);
 
 // Process id of the player started last, 0 when none (or not known).
 qint64 StartedPlayerPid();
-void SetStartedPlayerPid(qint64 Pid);
+// Names the player started; with no StartTime (see ProcessStartTime) it is
+// never ended by a signal.
+void SetStartedPlayerPid(qint64 Pid, quint64 StartTime = 0);
+
+// When process Pid started, in clock ticks since boot (/proc); 0 when it
+// does not run (or has ended and waits to be reaped).
+quint64 ProcessStartTime(qint64 Pid);
+
+// Ends the player started here by its process id (SIGTERM), when a process
+// of that id runs and started when it did (not another one that got its id
+// since). True when the signal was sent; the player is then forgotten.
+bool EndStartedPlayer();
 
 }  // namespace player

@@ -16,6 +16,8 @@ std::string WinampDir;
 
 namespace {
 
+std::string OpenTrack;
+
 constexpr std::size_t kLineCap = 255;
 
 // The MPRIS player stands behind the class unless something else (a test's
@@ -73,6 +75,9 @@ bool ReadPlaylist(const std::string& Name, std::vector<std::string>* List) {
 
 std::string DefaultWinampDir() { return player::DefaultDir(); }
 
+void SetWinampTrack(std::string_view FileName) { OpenTrack.assign(FileName); }
+const std::string& WinampTrack() { return OpenTrack; }
+
 bool FindWinamp() {
   InstallDefaultWindow();
   WinampWnd = FindWindowA(kWinampClass, nullptr);
@@ -124,5 +129,9 @@ bool WinampPlayFile(std::string_view FileName, bool StartIfClosed) {
 }
 
 void WinampCloseStarted() {
-  if (player::StartedPlayerPid() > 0 && FindWinamp()) Send(player::kWmClose, 0, 0);
+  if (player::StartedPlayerPid() <= 0) return;
+  if (FindWinamp())
+    Send(player::kWmClose, 0, 0);
+  else
+    player::EndStartedPlayer();
 }

@@ -3,9 +3,10 @@
 // any MPRIS player on the session bus (player/mpriswindow.h).
 //
 // Plain functions over three variables; every call looks the player up afresh,
-// never raises and never shows a message. A player that stops answering holds
-// the caller once for the call timeout (player::kPlayerCallTimeoutMs, 400 ms);
-// after that it is skipped (times read 0) until it answers again.
+// never raises, never shows a message and never waits for the player: the
+// answers are those the player gave last (player/mpriswindow.h). A player
+// that lets a call go unanswered for player::kPlayerCallTimeoutMs is skipped
+// (times read 0) until it answers again.
 #pragma once
 
 #include "player/winmsg.h"
@@ -44,6 +45,11 @@ extern std::string WinampDir;
 // created (mode 0700) when missing. Ends in "/".
 std::string DefaultWinampDir();
 
+// The track open in the editor (its full name), or empty: with several
+// players, one that plays it is followed.
+void SetWinampTrack(std::string_view FileName);
+const std::string& WinampTrack();
+
 // Looks the player up; sets WinampWnd and WinampKind.
 bool FindWinamp();
 
@@ -73,5 +79,6 @@ bool WinampPrev();
 bool GetWinampTimes(int32_t& LengthSec, int32_t& PositionMs);
 
 // Asks the player this program started, if it still runs, to quit (it has
-// no window of its own to close). For the editor's shut-down.
+// no window of its own to close); without a bus, or when it is not on it,
+// ends the process by its id. For the editor's shut-down.
 void WinampCloseStarted();

@@ -101,10 +101,49 @@ void BenchMpv(int N, const QTemporaryDir& Temp) {
   player::SetStartedPlayerPid(0);
 }
 
+// The application times every event it hands out from the top of the GUI
+// thread's loop: the longest is the longest the window was held by one piece
+// of work (a timer tick, a command, an answer), whatever else the machine
+// does.
+class TTimedApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool Timing = false;
+  std::vector<double> Events;  // microseconds
+
+  bool notify(QObject* Receiver, QEvent* Event) override {
+    // Only the GUI thread's events (the fake player answers from its own).
+    if (QThread::currentThread() != thread()) return QApplication::notify(Receiver, Event);
+    if (!Timing || FDepth > 0) {
+      ++FDepth;
+      const bool Done = QApplication::notify(Receiver, Event);
+      --FDepth;
+      return Done;
+    }
+    ++FDepth;
+    const auto Start = std::chrono::steady_clock::now();
+    const bool Done = QApplication::notify(Receiver, Event);
+    Events.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - Start).count());
+    --FDepth;
+    return Done;
+  }
+
+ private:
+  int FDepth = 0;
+};
+
+struct TRun {
+  std::vector<double> Events;  // each event's handling, microseconds
+  std::vector<double> Gaps;    // between two 5 ms probe ticks, microseconds
+  int Commands = 0;
+};
+
 // What the window's own loop does for Seconds: its 1000 ms timer polls, the
-// user stamps, pauses, asks for the playing file and plays every 700 ms, and
-// a 5 ms probe timer measures every gap. Returns the gaps in microseconds.
-std::vector<double> RunWindow(TEditForm& Form, int Seconds, int* Commands) {
+// user stamps, pauses, asks for the playing file and plays every 700 ms.
+// Every event is timed, and a 5 ms probe timer measures every gap (which
+// also counts the time the machine gave to other programs).
+TRun RunWindow(TEditForm& Form, int Seconds) {
+  auto* App = static_cast<TTimedApp*>(QCoreApplication::instance());
   std::vector<double> Gaps;
   QElapsedTimer Since;
   QTimer Probe;
@@ -124,18 +163,21 @@ std::vector<double> RunWindow(TEditForm& Form, int Seconds, int* Commands) {
       default: Form.BtnPlay->click(); break;
     }
   });
+  Probe.setTimerType(Qt::PreciseTimer);
   Form.Timer1->start();
+  App->Events.clear();
+  App->Timing = true;
   Since.start();
   Probe.start();
   User.start();
   QElapsedTimer Run;
   Run.start();
   while (Run.elapsed() < Seconds * 1000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  App->Timing = false;
   Probe.stop();
   User.stop();
   Form.Timer1->stop();
-  if (Commands) *Commands = Step;
-  return Gaps;
+  return {App->Events, Gaps, Step};
 }
 
 QString MakeTrackFile(const QTemporaryDir& Temp) {
@@ -145,14 +187,19 @@ QString MakeTrackFile(const QTemporaryDir& Temp) {
   return Track;
 }
 
-void PrintBlocks(const char* What, int Seconds, const std::vector<double>& Gaps, TEditForm& Form, int Commands) {
-  const double Longest = Gaps.empty() ? 0 : *std::max_element(Gaps.begin(), Gaps.end());
-  const auto Over50 = std::count_if(Gaps.begin(), Gaps.end(), [](double Us) { return Us > 50'000; });
-  const auto Over100 = std::count_if(Gaps.begin(), Gaps.end(), [](double Us) { return Us > 100'000; });
-  std::printf("\n%d s with %s: longest GUI block %.1f ms (goal <= 50 ms), blocks over 50 ms: %td, "
-              "over 100 ms: %td; labels %s / %s; commands run: %d\n",
-              Seconds, What, Longest / 1000, Over50, Over100, qPrintable(Form.PlayOfs->text()),
-              qPrintable(Form.PlayLen->text()), Commands);
+void PrintBlocks(const char* What, int Seconds, const TRun& Run, TEditForm& Form) {
+  auto Longest = [](const std::vector<double>& Us) { return Us.empty() ? 0 : *std::max_element(Us.begin(), Us.end()); };
+  auto Over = [](const std::vector<double>& Us, double Limit) {
+    return std::count_if(Us.begin(), Us.end(), [Limit](double V) { return V > Limit; });
+  };
+  Report("events handled (each)", Run.Events);
+  Report("gaps between 5 ms probe ticks", Run.Gaps);
+  std::printf("\n%d s with %s (commands run: %d, labels %s / %s):\n"
+              "  longest GUI block %.1f ms (goal <= 50 ms); blocks over 50 ms: %td, over 100 ms: %td\n"
+              "  longest probe gap %.1f ms (with the machine's other work); gaps over 100 ms: %td\n",
+              Seconds, What, Run.Commands, qPrintable(Form.PlayOfs->text()), qPrintable(Form.PlayLen->text()),
+              Longest(Run.Events) / 1000, Over(Run.Events, 50'000), Over(Run.Events, 100'000),
+              Longest(Run.Gaps) / 1000, Over(Run.Gaps, 100'000));
 }
 
 void BenchHung(const QTemporaryDir& Temp, int Seconds) {
@@ -168,10 +215,7 @@ void BenchHung(const QTemporaryDir& Temp, int Seconds) {
   Report("Timer1Timer, other process answering", Ticks(*W.Form, 20, 5));
 
   kill(static_cast<pid_t>(Other.processId()), SIGSTOP);
-  int Commands = 0;
-  const std::vector<double> Gaps = RunWindow(*W.Form, Seconds, &Commands);
-  Report("event-loop gaps, player stopped (SIGSTOP)", Gaps);
-  PrintBlocks("the player stopped", Seconds, Gaps, *W.Form, Commands);
+  PrintBlocks("the player stopped (SIGSTOP)", Seconds, RunWindow(*W.Form, Seconds), *W.Form);
 
   kill(static_cast<pid_t>(Other.processId()), SIGCONT);
   QElapsedTimer Back;
@@ -202,10 +246,7 @@ void BenchSlow(const QTemporaryDir& Temp, int Seconds) {
   winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
   {
     TWindow W(MakeTrackFile(Temp));
-    int Commands = 0;
-    const std::vector<double> Gaps = RunWindow(*W.Form, Seconds, &Commands);
-    Report("event-loop gaps, player answering in 300 ms", Gaps);
-    PrintBlocks("a player answering in 300 ms", Seconds, Gaps, *W.Form, Commands);
+    PrintBlocks("a player answering every call in 300 ms", Seconds, RunWindow(*W.Form, Seconds), *W.Form);
   }
   winmsg::SetWindowClass(kWinampClass, Old);
 }
@@ -219,7 +260,7 @@ int main(int argc, char** argv) {
   }
   EnterPrivateBus(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication App(argc, argv);
+  TTimedApp App(argc, argv);
   if (!HavePrivateBus()) {
     std::fprintf(stderr, "no private session bus (dbus-run-session missing)\n");
     return 1;

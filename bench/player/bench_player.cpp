@@ -1,6 +1,8 @@
-// Cost of the editor's once-a-second poll (GetWinampTimes) and proof that a
-// player that does not answer never holds the calling thread longer than the
-// call timeout. Runs on a private session bus; prints a table.
+// Cost of the editor's once-a-second poll (GetWinampTimes): what the caller
+// waits for the call itself, and how long the player's answers then take to
+// come in while the caller goes on; and proof that a player that does not
+// answer never holds the calling thread. Runs on a private session bus;
+// prints a table.
 //
 //   bench_player [polls]      (default 500)
 //
@@ -37,13 +39,33 @@ void Poll() {
   GetWinampTimes(Len, Pos);
 }
 
-std::vector<double> Polls(int N, int GapMs = 0) {
-  std::vector<double> Us;
+// Handles events for Ms, or until Done() holds when given.
+void LetEventsIn(int Ms, const std::function<bool()>& Done = {}) {
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < Ms && !(Done && Done()))
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+}
+
+struct TPolls {
+  std::vector<double> Call;     // the poll itself
+  std::vector<double> Answers;  // until its answers were in
+};
+
+// Polls, each followed by letting its answers in.
+TPolls Polls(int N) {
+  TPolls R;
+  auto* Window = dynamic_cast<player::TMprisWindow*>(winmsg::WindowClass(kWinampClass));
   for (int I = 0; I < N; ++I) {
-    Us.push_back(MicrosOf(Poll));
-    if (GapMs) QThread::msleep(GapMs);
+    R.Call.push_back(MicrosOf(Poll));
+    R.Answers.push_back(MicrosOf([&] { LetEventsIn(5000, [&] { return !Window || !Window->Busy(); }); }));
   }
-  return Us;
+  return R;
+}
+
+void ReportPolls(const char* What, const TPolls& P) {
+  Report(What, P.Call);
+  Report("  its answers in", P.Answers);
 }
 
 // The poll against the real mpv playing a generated track.
@@ -53,16 +75,11 @@ void BenchMpv(int N, const QTemporaryDir& Temp) {
 
   WinampPlayFile(QFile::encodeName(Song).toStdString(), true);
   int32_t Len = 0, Pos = 0;
-  if (!WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 5000)) {
+  if (!WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 10000)) {
     std::printf("mpv did not come on the bus: no mpv figures\n");
   } else {
     Polls(20);  // warm up
-    Report("GetWinampTimes, mpv playing", Polls(N));
-    Report("FindWinamp, mpv playing", [&] {
-      std::vector<double> Us;
-      for (int I = 0; I < N; ++I) Us.push_back(MicrosOf([] { FindWinamp(); }));
-      return Us;
-    }());
+    ReportPolls("GetWinampTimes, mpv playing", Polls(N));
   }
   WinampCloseStarted();
   QThread::msleep(200);
@@ -82,7 +99,7 @@ void BenchFake(int N) {
   S.LengthUs = 200'000'000;
   S.PositionUs = 12'000'000;
   Fake.SetState(S);
-  Report("GetWinampTimes, fake player answering", Polls(N));
+  ReportPolls("GetWinampTimes, fake player answering", Polls(N));
   winmsg::SetWindowClass(kWinampClass, Old);
 }
 
@@ -95,17 +112,20 @@ void BenchHung(int Ticks) {
   }
   player::TMprisWindow Window(PrivateBusAddress());
   winmsg::TWindowClass* Old = winmsg::SetWindowClass(kWinampClass, &Window);
-  Report("GetWinampTimes, other process answering", Polls(20));
+  ReportPolls("GetWinampTimes, other process answering", Polls(20));
 
   kill(static_cast<pid_t>(Other.processId()), SIGSTOP);
-  // Ticks 20 ms apart (the editor's are 1000 ms apart: fewer chances to wait).
-  std::vector<double> Hung = Polls(Ticks, 20);
-  std::vector<double> Others;
-  for (int I = 0; I < Ticks / 10; ++I) {
-    Others.push_back(MicrosOf([] { WinampPause(); }));
-    Others.push_back(MicrosOf([] { GetWinampPlaylist(nullptr); }));
-    Others.push_back(MicrosOf([] { WinampPlayFile("/m/b.mp3", false); }));
-    QThread::msleep(20);
+  // Ticks 20 ms apart (the editor's are 1000 ms apart), events handled
+  // between them, and the commands now and then.
+  std::vector<double> Hung, Others;
+  for (int I = 0; I < Ticks; ++I) {
+    Hung.push_back(MicrosOf(Poll));
+    if (I % 10 == 0) {
+      Others.push_back(MicrosOf([] { WinampPause(); }));
+      Others.push_back(MicrosOf([] { GetWinampPlaylist(nullptr); }));
+      Others.push_back(MicrosOf([] { WinampPlayFile("/m/b.mp3", false); }));
+    }
+    LetEventsIn(20);
   }
   Report("GetWinampTimes, player stopped (SIGSTOP)", Hung);
   Report("pause/playlist/play, player stopped", Others);
@@ -119,7 +139,7 @@ void BenchHung(int Ticks) {
   Back.start();
   int32_t Len = 0, Pos = 0;
   WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 5000);
-  std::printf("\nlongest block while the player was stopped: %.1f ms (call timeout %d ms); "
+  std::printf("\nlongest block while the player was stopped: %.1f ms (answers awaited up to %d ms); "
               "calls that waited > 100 ms: %td of %zu\n",
               Longest / 1000, player::kPlayerCallTimeoutMs, Waited, All.size());
   std::printf("answers again %lld ms after it went on (length %d s, position %d ms)\n",

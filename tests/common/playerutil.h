@@ -3,6 +3,7 @@
 // writes, generated tones and waiting for a condition.
 #pragma once
 
+#include "player/mpriswindow.h"
 #include "player/winamp.h"
 
 #include <QByteArray>
@@ -96,6 +97,20 @@ inline bool WaitFor(const std::function<bool()>& Done, int Ms) {
     if (T.elapsed() > Ms) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QThread::msleep(20);
+  }
+  return true;
+}
+
+// Lets the MPRIS player window (when it is the one in use) finish what it
+// sent: looks the player up and handles events until no question or command
+// is on its way, twice, so the second round sees what the first one's
+// answers changed. False when it did not finish within Ms.
+inline bool SettlePlayer(int Ms = 10000) {
+  auto* Window = dynamic_cast<player::TMprisWindow*>(winmsg::WindowClass(kWinampClass));
+  if (!Window) return true;
+  for (int Round = 0; Round < 2; ++Round) {
+    FindWinamp();
+    if (!WaitFor([&] { return !Window->Busy(); }, Ms)) return false;
   }
   return true;
 }

@@ -34,6 +34,7 @@ int Seconds(const QString& Text) {
 
 int32_t PlayerPositionMs() {
   int32_t Len = 0, Pos = 0;
+  SettlePlayer();
   GetWinampTimes(Len, Pos);
   return Pos;
 }

@@ -245,6 +245,7 @@ class MprisSyncTest : public EditorTest {
 TEST_F(MprisSyncTest, PlayShowOpenPlayingAndStop) {
   TEditForm& F = Open();
   F.BtnPlay->click();
+  ASSERT_TRUE(SettlePlayer());
   const QString Uri = QUrl::fromLocalFile(Track()).toString(QUrl::FullyEncoded);
   const QStringList Calls = Player->Calls();
   ASSERT_TRUE(Calls.contains("OpenUri " + Uri)) << Calls.join(", ").toStdString();
@@ -252,6 +253,7 @@ TEST_F(MprisSyncTest, PlayShowOpenPlayingAndStop) {
   EXPECT_EQ(Player->State().Status, "Playing");
 
   SetPosition(12'400'000);
+  ASSERT_TRUE(SettlePlayer());
   F.Lyrics->SetText("Hello");
   F.PastePlayTime1->trigger();
   EXPECT_EQ(F.Lyrics->Text(), "[00:12]Hello");
@@ -267,6 +269,7 @@ TEST_F(MprisSyncTest, PlayShowOpenPlayingAndStop) {
   EXPECT_TRUE(Fake.Messages.empty());
 
   F.btnStop->click();
+  ASSERT_TRUE(SettlePlayer());
   F.ShowTimes();
   EXPECT_EQ(F.PlayOfs->text(), "00:00");
   EXPECT_EQ(F.PlayLen->text(), "00:00");
@@ -274,15 +277,25 @@ TEST_F(MprisSyncTest, PlayShowOpenPlayingAndStop) {
   ASSERT_EQ(Fake.Messages.size(), 1u);
   EXPECT_EQ(Fake.Messages[0].Text, kNotFound) << "the player runs and plays nothing";
   Player.reset();
+  ASSERT_TRUE(SettlePlayer());
   F.OpenPlayingmp31->trigger();
   ASSERT_EQ(Fake.Messages.size(), 2u);
   EXPECT_EQ(Fake.Messages[1].Text, kNotOpen);
 }
 
-TEST_F(MprisSyncTest, AHungPlayerShowsZeroAndIsNotAskedAgainUntilItAnswers) {
+// A player that stops answering never holds the window: stamps and the
+// display take what it said last until its time is up, then 00:00; the
+// buttons pressed meanwhile are not sent; once it answers, the display
+// follows it again.
+TEST_F(MprisSyncTest, AHungPlayerNeverHoldsTheWindowAndShowsZeroOnceItsTimeIsUp) {
   TEditForm& F = Open();
   F.BtnPlay->click();
-  SetPosition(12'000'000);
+  ASSERT_TRUE(SettlePlayer());
+  TFakeMpris::TState S = Player->State();
+  S.Status = "Paused";
+  S.PositionUs = 12'000'000;
+  Player->SetState(S);
+  ASSERT_TRUE(SettlePlayer());
   F.ShowTimes();
   ASSERT_EQ(F.PlayOfs->text(), "00:12");
   F.Lyrics->SetText("one\r\ntwo");
@@ -290,13 +303,20 @@ TEST_F(MprisSyncTest, AHungPlayerShowsZeroAndIsNotAskedAgainUntilItAnswers) {
 
   Player->Hang();
   Player->ClearCalls();
-  F.PastePlayTime1->trigger();  // waits once for the timeout
-  for (int I = 0; I < 3; ++I) F.Timer1Timer();
   F.PastePlayTime1->trigger();
   F.BtnPause->click();
-  EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[00:00]one", "[00:00]two"}));
-  EXPECT_EQ(F.PlayOfs->text(), "00:00");
+  EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[00:12]one", "two"})) << "the last known position, at once";
+  // The timer goes on ticking while its time runs out.
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        F.Timer1Timer();
+        return F.PlayOfs->text() == "00:00";
+      },
+      player::kPlayerCallTimeoutMs + 2000));
   EXPECT_EQ(F.PlayLen->text(), "00:00");
+  F.PastePlayTime1->trigger();
+  F.BtnPause->click();
+  EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[00:12]one", "[00:00]two"}));
 
   Player->Release();
   // It answers again: the display follows it.
@@ -306,11 +326,9 @@ TEST_F(MprisSyncTest, AHungPlayerShowsZeroAndIsNotAskedAgainUntilItAnswers) {
         return F.PlayOfs->text() == "00:12";
       },
       10'000));
-  // While it hung, one question reached it; the rest were only probes.
   const QStringList Calls = Player->Calls();
-  const int Asked = int(Calls.count("Get Metadata")) + int(Calls.count("Get Position"));
-  EXPECT_LE(Asked - 2, 1) << Calls.join(", ").toStdString();  // the last ShowTimes asks two
-  EXPECT_FALSE(Calls.contains("Pause")) << "the pause was not sent to a hung player";
+  EXPECT_FALSE(Calls.contains("Pause") || Calls.contains("Play")) << "no button pressed while it hung was sent: "
+                                                                     << Calls.join(", ").toStdString();
 }
 
 }  // namespace

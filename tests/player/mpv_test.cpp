@@ -23,8 +23,10 @@ constexpr int kLong = 10000;
 struct TTimes {
   int32_t Len = 0, Pos = 0;
 };
+// The times after the player link's questions are answered.
 TTimes Times() {
   TTimes T;
+  SettlePlayer();
   GetWinampTimes(T.Len, T.Pos);
   return T;
 }
@@ -83,6 +85,7 @@ TEST_F(MpvTest, PlaysPausesNamesStopsAndCloses) {
   EXPECT_GE(Paused, 1000);
 
   std::vector<std::string> List;
+  SettlePlayer();
   EXPECT_EQ(GetWinampPlaylist(&List), 0);
   EXPECT_EQ(List, std::vector<std::string>{Song});
 
@@ -90,12 +93,14 @@ TEST_F(MpvTest, PlaysPausesNamesStopsAndCloses) {
   EXPECT_TRUE(WinampPlayFile(Short, true));
   EXPECT_TRUE(WaitFor([] { return Times().Len == 10; }, kLong));
   EXPECT_TRUE(WaitFor([] { return Times().Pos > 300; }, kLong)) << "the new file plays";
+  SettlePlayer();
   EXPECT_EQ(GetWinampPlaylist(&List), 0);
   EXPECT_EQ(List, std::vector<std::string>{Short});
 
   EXPECT_TRUE(WinampStop());
   EXPECT_TRUE(WaitFor([] { return Times().Pos == 0; }, kLong));
   EXPECT_TRUE(FindWinamp()) << "stopping leaves the player running";
+  SettlePlayer();
   EXPECT_EQ(GetWinampPlaylist(&List), -1) << "nothing plays";
 
   // Played again from idle, then paused: the pause button must still work.
