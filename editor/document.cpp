@@ -7,6 +7,7 @@
 #include "controls/tablist.h"
 #include "editor/tracktext.h"
 #include "platform/uiseam.h"
+#include "player/winamp.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
 
@@ -67,6 +68,7 @@ void TEditForm::LoadTrack(const QString& Name) {
   TagFile->SetFileName(N);
   FileName->setText(Text(FullPathName(N)));
   FileName->setToolTip(FileName->text());
+  SetWinampTrack(TrackName());  // a player playing it is the one followed
   TrackDir = Text(JustDirectory(TrackName()));
   FileState = TFileState{};
   FileStamp = -1;

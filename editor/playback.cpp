@@ -8,10 +8,12 @@
 #include "platform/uiseam.h"
 #include "player/winamp.h"
 #include "support/strutil.h"
+#include "tags/mp3check.h"
 
 #include <QFile>
 #include <QLabel>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,8 +54,23 @@ void TEditForm::OpenPlayingmp31Click() {
   std::string Name;
   if (Index >= 0 && static_cast<std::size_t>(Index) < List.size()) Name = List[static_cast<std::size_t>(Index)];
   if (!Name.empty()) {
-    LoadTrack(QFile::decodeName(QByteArray::fromStdString(Name)));
-    return;
+    // The player names the file: only MPEG audio in a regular file is taken
+    // (never a device, a FIFO or whatever else a player may say).
+    const QString Shown = QFile::decodeName(QByteArray::fromStdString(Name));
+    int Error = 0;
+    switch (CheckMp3File(Name, &Error)) {
+      case TMp3FileCheck::Mp3:
+        LoadTrack(Shown);
+        return;
+      case TMp3FileCheck::CannotOpen:
+        ui::Ui().MessageBox(this, QStringLiteral("Cannot open %1: %2").arg(Shown, QString::fromLocal8Bit(std::strerror(Error))),
+                            ui::TMsgKind::Error, ui::TMsgButtons::OK);
+        return;
+      default:
+        ui::Ui().MessageBox(this, QStringLiteral("%1 is not an MP3 file !").arg(Shown), ui::TMsgKind::Error,
+                            ui::TMsgButtons::OK);
+        return;
+    }
   }
   ui::Ui().MessageBox(this,
                       WinampWnd != 0 ? QStringLiteral("Failed finding winamp playing file !")

@@ -65,8 +65,10 @@ void TEditForm::FormCreate(const QStringList& Args) {
   // folder when the program's folder cannot be written).
   IniFile = std::make_unique<TProfileFile>(
       SettingsFilePath(QFile::encodeName(ProgDir).toStdString(), kSettingsFileName));
-  // The player's playlist file goes to a folder of the user's own.
+  // The player's playlist file goes to a folder of the user's own. The
+  // players are asked about now, so their state is known by the first command.
   WinampDir = DefaultWinampDir();
+  FindWinamp();
   // The settings read, then applied to fonts, colours and always on top.
   ReadSettings();
   ApplySettings();

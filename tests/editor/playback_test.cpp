@@ -182,6 +182,56 @@ TEST_F(SyncTest, OpenPlayingAsksThePlayerForItsFile) {
   EXPECT_EQ(F.Lyrics->Text(), "changed");
 }
 
+// The player names the file: whatever it names, only a regular MPEG audio
+// file is opened; anything else is refused with a message naming it.
+TEST_F(SyncTest, OpenPlayingTakesOnlyAnMp3File) {
+  TEditForm& F = Open();
+  const std::string List = WinampFolder() + "WINAMP.M3U";
+  const QString Fifo = Path(QStringLiteral("fifo.mp3"));
+  ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const QString Text = Path(QStringLiteral("notes.mp3"));
+  edtest::WriteAll(Text, "not audio\n");
+  const QString Missing = Path(QStringLiteral("gone.mp3"));
+  const struct {
+    const char* Row;
+    QString Name;
+    QString Message;
+  } Rows[] = {
+      {"a device", "/dev/zero", "/dev/zero is not an MP3 file !"},
+      {"a FIFO", Fifo, Fifo + " is not an MP3 file !"},
+      {"a folder", Path({}), Path({}) + " is not an MP3 file !"},
+      {"text", Text, Text + " is not an MP3 file !"},
+      {"a missing file", Missing, "Cannot open " + Missing + ": No such file or directory"},
+  };
+  ListIndex = 0;
+  for (const auto& Row : Rows) {
+    SCOPED_TRACE(Row.Row);
+    Fake.Messages.clear();
+    WriteFile(List, QFile::encodeName(Row.Name).toStdString() + "\n");
+    F.OpenPlayingmp31->trigger();
+    ASSERT_EQ(Fake.Messages.size(), 1u);
+    EXPECT_EQ(Fake.Messages[0].Text, Row.Message);
+    EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
+    EXPECT_EQ(F.FileName->text(), Track()) << "the open track stays";
+  }
+  // /etc/shadow: text when it can be read, else it cannot be opened.
+  Fake.Messages.clear();
+  WriteFile(List, "/etc/shadow\n");
+  F.OpenPlayingmp31->trigger();
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_TRUE(Fake.Messages[0].Text.contains("/etc/shadow")) << Fake.Messages[0].Text.toStdString();
+  EXPECT_EQ(F.FileName->text(), Track());
+
+  // A track with an ID3v2 header and nothing else is taken.
+  const QString Tagged = Path(QStringLiteral("id3v2 only.mp3"));
+  edtest::WriteAll(Tagged, std::string("ID3\x03\0\0\0\0\0\x10", 10) + std::string(16, '\0'));
+  Fake.Messages.clear();
+  WriteFile(List, QFile::encodeName(Tagged).toStdString() + "\n");
+  F.OpenPlayingmp31->trigger();
+  EXPECT_TRUE(Fake.Messages.empty());
+  EXPECT_EQ(F.FileName->text(), Tagged);
+}
+
 TEST_F(SyncTest, PlayerFolderAtStartAndPlayerQuitAtExit) {
   Start();
   EXPECT_EQ(WinampDir, WinampFolder());
