@@ -92,6 +92,7 @@ void TEditForm::LoadTrack(const QString& Name) {
   NB->setCurrentWidget(LyricsPage);
   Lyrics->setFocus();
   Modified = false;
+  OfferRecovery();
 }
 
 bool TEditForm::SaveTrack() {

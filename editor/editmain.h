@@ -16,6 +16,7 @@
 //   companion.cpp    the companion program
 //   search.cpp       the lyrics search command
 //   preferences.cpp  the preferences command
+//   recovery.cpp     ending by a signal, the unsaved pages kept and offered back
 #pragma once
 
 #include "dialogs/pictureconverter.h"
@@ -48,6 +49,7 @@ class TPlayingLine;
 class TProfileFile;
 class TStringsTabLB;
 class TTabLBHeader;
+struct TRecovery;
 struct TTrackText;
 
 class TEditForm : public QMainWindow {
@@ -226,6 +228,16 @@ class TEditForm : public QMainWindow {
   TTrackText PageText() const;
   void SetPageText(const TTrackText& Text);
 
+  // ---- Ending by a signal, the unsaved pages kept (recovery.cpp).
+  // Ends as Exit does, without questions: unsaved pages go to a recovery file.
+  void EndWithoutQuestions();
+  // Keeps the pages in the track's recovery file when they are not saved.
+  bool KeepRecovery();
+  // After a load: offers the pages kept for this track, if any.
+  void OfferRecovery();
+  // At a start without a track: offers the pages kept last.
+  void OfferNewestRecovery();
+
   // The toolbar buttons' size after scaling to a ScreenW x ScreenH screen.
   void ScaleToolbar(int ScreenW, int ScreenH);
   // Window bounds from the settings, or the default placement on the screen.
@@ -254,6 +266,11 @@ class TEditForm : public QMainWindow {
   // The file name label as bytes for the file layer.
   std::string TrackName() const;
 
+  bool AskRestore(const TRecovery& R);
+  void RestoreRecovery(const TRecovery& R);
+
   bool FDestroyed = false;
+  bool FEnding = false;          // ending without questions
+  bool FOfferingNewest = false;  // the load is for a recovery already answered
   int FBtnW = 30, FBtnH = 26;
 };

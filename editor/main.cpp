@@ -1,6 +1,7 @@
 // versedit: the Versemark editor. One optional argument: a track to open.
 #include "dialogs/appicon.h"
 #include "editor/editmain.h"
+#include "editor/signals.h"
 #include "platform/filelock.h"
 
 #include <QApplication>
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   QStringList Args = QApplication::arguments();
   Args.removeFirst();
   TEditForm Form({}, Args);
+  // A desktop logging out or kill: ended as Exit does, without questions.
+  WatchEndSignals([&Form] { Form.EndWithoutQuestions(); });
   // With VERSEMARK_STARTUP_REPORT set: when the fields were filled (a track
   // named on the command line is loaded while the window is made) and when
   // the window was first painted.

@@ -90,6 +90,8 @@ void TEditForm::FormCreate(const QStringList& Args) {
   LoadListBtn->setEnabled(true);
   // The track named on the command line; a missing file is ignored.
   if (!Args.isEmpty() && ExistFile(QFile::encodeName(Args.first()).toStdString())) LoadTrack(Args.first());
+  // Without one, the pages kept when the editor was last ended by a signal.
+  if (FileName->text().isEmpty()) OfferNewestRecovery();
   // Toolbar scaled to the screen, then the window placed.
   const QSize Screen = ScreenSize(this);
   ScaleToolbar(Screen.width(), Screen.height());
@@ -122,7 +124,7 @@ void TEditForm::FormDestroy() {
   IniFile.reset();
 }
 
-bool TEditForm::FormCloseQuery() { return ConfirmSave(); }
+bool TEditForm::FormCloseQuery() { return FEnding || ConfirmSave(); }
 
 void TEditForm::Exit1Click() { close(); }
 
