@@ -11,6 +11,18 @@
 
 namespace player {
 
+// Receives the players' signals on the bus and hands them on.
+class TSignalRelay : public QObject {
+  Q_OBJECT
+ public:
+  explicit TSignalRelay(std::function<void()> Changed) : FChanged(std::move(Changed)) {}
+ public slots:
+  void Changed(const QDBusMessage&) { FChanged(); }
+
+ private:
+  std::function<void()> FChanged;
+};
+
 namespace {
 
 const QString kBusService = QStringLiteral("org.freedesktop.DBus");
@@ -51,6 +63,7 @@ TMprisBus::TMprisBus(const QString& Address)
 
 TMprisBus::~TMprisBus() {
   FContext.reset();  // watchers first: no answer is handed on any more
+  FRelay.reset();
   FServices.clear();
   QDBusConnection::disconnectFromBus(FName);
 }
@@ -66,10 +79,20 @@ bool TMprisBus::Connected() {
                             : QDBusConnection::connectToBus(FAddress, FName);
   if (FBus.isConnected()) {
     FFailures = 0;
+    if (FRelay) {
+      FBus.connect(QString(), kMprisPath, kProperties, QStringLiteral("PropertiesChanged"), FRelay.get(),
+                   SLOT(Changed(QDBusMessage)));
+      FBus.connect(QString(), kMprisPath, kMprisPlayer, QStringLiteral("Seeked"), FRelay.get(),
+                   SLOT(Changed(QDBusMessage)));
+    }
     return true;
   }
   ++FFailures;
   return false;
+}
+
+void TMprisBus::OnPlayerSignal(std::function<void()> Changed) {
+  FRelay = std::make_unique<TSignalRelay>(std::move(Changed));
 }
 
 std::optional<QStringList> TMprisBus::ListNamesNow() {
@@ -227,3 +250,5 @@ QVariantMap AsMap(const QVariant& Value) {
 }
 
 }  // namespace player
+
+#include "mprisbus.moc"

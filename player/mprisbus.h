@@ -54,6 +54,9 @@ class TMprisBus {
 
   // Connects when not connected, when the retry time has come.
   bool Connected();
+  // Changed is called (from the event loop) whenever a player says that its
+  // state changed (PropertiesChanged, Seeked). Set before connecting.
+  void OnPlayerSignal(std::function<void()> Changed);
   // Tries to reach the bus so far.
   int ConnectTries() const { return FTries; }
 
@@ -116,6 +119,7 @@ class TMprisBus {
   std::map<QString, TService> FServices;
   // Owns the answer watchers: they go, unanswered, with the object.
   std::unique_ptr<QObject> FContext;
+  std::unique_ptr<QObject> FRelay;  // receives the players' signals
 };
 
 // An a{sv} value (as Get gives "Metadata") as a map.

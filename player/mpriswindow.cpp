@@ -51,6 +51,24 @@ bool IsOpenTrack(const QString& Url) {
 TMprisWindow::TMprisWindow(const QString& BusAddress) : FBus(BusAddress) {
   qDBusRegisterMetaType<QList<QVariantMap>>();
   FClock.start();
+  FBus.OnPlayerSignal([this] { PlayerChanged(); });
+}
+
+// A player paused, played, seeked or changed its track by itself: what was
+// said last no longer holds, so every player is asked again (there are few;
+// the signal's sender is a unique name, not the player's).
+void TMprisWindow::PlayerChanged() {
+  if (FChanged) return;
+  FChanged = true;
+  QTimer::singleShot(0, &FContext, [this] {
+    FChanged = false;
+    for (auto& [Name, P] : FPlayers) {
+      if (P.Asking)
+        P.Again = true;
+      else
+        Ask(Name);
+    }
+  });
 }
 
 TMprisWindow::~TMprisWindow() = default;
@@ -61,7 +79,7 @@ TMprisWindow::TPlayer* TMprisWindow::Find(const QString& Name) {
 }
 
 bool TMprisWindow::Busy() const {
-  if (FListing || FBus.InFlight() > 0) return true;
+  if (FListing || FChanged || FBus.InFlight() > 0) return true;
   return std::any_of(FPlayers.begin(), FPlayers.end(),
                      [](const auto& E) { return E.second.Running || !E.second.Commands.empty(); });
 }
@@ -239,6 +257,10 @@ void TMprisWindow::Answered(const QString& Name) {
   if (!P || --P->Answers > 0) return;
   P->Asking = false;
   TrackChanged(*P);
+  if (P->Again) {
+    P->Again = false;
+    Ask(Name);
+  }
 }
 
 // Notes when a player begins playing the open track.

@@ -16,7 +16,8 @@
 // next round (the names on the bus, then each player's status and current
 // track, the followed one's position and track list) and answers from what
 // the last answers said: the position goes on from its last answer while
-// the player plays. Commands go to the player in order, one after another.
+// the player plays; a player that says it changed (pause, seek) is asked
+// again at once. Commands go to the player in order, one after another.
 // The player followed is chosen at each look-up (player/playerchoice.h).
 #pragma once
 
@@ -67,6 +68,7 @@ class TMprisWindow : public winmsg::TWindowClass {
     qint64 Pid = 0;
     bool PidAsked = false;
     bool Asking = false;  // a round of questions is on its way
+    bool Again = false;   // it changed meanwhile: ask again when the round ends
     int Answers = 0;      // answers of the round still to come
     // What the player said last.
     QString Status;
@@ -98,6 +100,7 @@ class TMprisWindow : public winmsg::TWindowClass {
   void Answered(const QString& Name);
   void TrackChanged(TPlayer& P);
   void Choose();
+  void PlayerChanged();
 
   void Queue(const QString& Name, std::function<void(TStep)> Command);
   void RunNext(const QString& Name);
@@ -114,6 +117,7 @@ class TMprisWindow : public winmsg::TWindowClass {
   QElapsedTimer FClock;
   bool FKnown = false;    // names listed at least once on this connection
   bool FListing = false;  // the names are being asked
+  bool FChanged = false;  // a player's signal waits to be handled
   QString FCurrent;
   std::map<QString, TPlayer> FPlayers;      // players now on the bus
   std::map<QString, std::uintptr_t> FKeys;  // bus name -> window key, kept

@@ -50,6 +50,7 @@ class TFakeObject : public QDBusVirtualObject {
     const QVariantList Args = Msg.arguments();
     QString Record = Member;
     QDBusMessage Reply = Msg.createReply();
+    const QString StatusBefore = S.Status;
 
     if (Msg.interface() == kProperties && Member == QLatin1String("Get") && Args.size() == 2) {
       const QString Prop = Args[1].toString();
@@ -96,7 +97,13 @@ class TFakeObject : public QDBusVirtualObject {
       Reply = Msg.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), Member);
     }
     FOwner.FCalls << Record;
+    const bool Changed = S.Status != StatusBefore;
     Bus.send(Reply);
+    if (Changed && S.EmitsSignals) {
+      QDBusMessage Signal = QDBusMessage::createSignal(kPath, kProperties, QStringLiteral("PropertiesChanged"));
+      Signal << kPlayer << QVariantMap{{QStringLiteral("PlaybackStatus"), S.Status}} << QStringList();
+      Bus.send(Signal);
+    }
     return true;
   }
 
@@ -138,11 +145,13 @@ class TFakeMpris::TThread : public QThread {
  public:
   TThread(TFakeMpris& Owner, QString Address) : FOwner(Owner), FAddress(std::move(Address)) {}
   QObject* Context = nullptr;
+  QString Connection;
 
  protected:
   void run() override {
     static std::atomic<int> Count{0};
     const QString Name = QStringLiteral("fake-mpris-%1").arg(++Count);
+    Connection = Name;
     {
       QDBusConnection Bus = QDBusConnection::connectToBus(FAddress, Name);
       TFakeObject Object(FOwner);
@@ -200,6 +209,23 @@ QStringList TFakeMpris::Calls() {
 void TFakeMpris::ClearCalls() {
   QMutexLocker Lock(&FMutex);
   FCalls.clear();
+}
+
+void TFakeMpris::Seek(qint64 Us) {
+  {
+    QMutexLocker Lock(&FMutex);
+    FState.PositionUs = Us;
+  }
+  if (!FThread->Context) return;
+  const QString Connection = FThread->Connection;
+  QMetaObject::invokeMethod(
+      FThread->Context,
+      [Connection, Us] {
+        QDBusMessage Signal = QDBusMessage::createSignal(kPath, kPlayer, QStringLiteral("Seeked"));
+        Signal << QVariant::fromValue<qlonglong>(Us);
+        QDBusConnection(Connection).send(Signal);
+      },
+      Qt::QueuedConnection);
 }
 
 void TFakeMpris::Hang() {

@@ -37,6 +37,7 @@ class TFakeMpris {
     bool CelluloidOrder = false;
     bool TrackListUsesUri = false; // track list items carry "xesam:uri", not "xesam:url"
     qint64 PlayingAtMs = -1;       // CelluloidOrder: when "Playing" follows (ms since the fake began)
+    bool EmitsSignals = true;      // PropertiesChanged after a command changed its status
   };
 
   TFakeMpris(const QString& BusAddress, const QString& Suffix);
@@ -52,6 +53,9 @@ class TFakeMpris {
   // Calls answered so far: "Play", "OpenUri file:///...", "Get Position", ...
   QStringList Calls();
   void ClearCalls();
+
+  // Jumps to Us, as the user seeking in the player, and says so (Seeked).
+  void Seek(qint64 Us);
 
   // Blocks the player's thread: calls queue up unanswered until Release().
   void Hang();

@@ -247,6 +247,27 @@ TEST_F(MprisTest, ThePositionGoesOnWhilePlayingBetweenAnswers) {
   EXPECT_EQ(Pos, 12'000) << "paused: the position as it said";
 }
 
+// A seek in the player itself is followed at once, not a tick later: a
+// stamp right after it is where the player is.
+TEST_F(MprisTest, ASeekInThePlayerIsFollowedAtOnce) {
+  With([](TState& S) {
+    S.Url = "file:///m/a.mp3";
+    S.Status = "Playing";
+    S.LengthUs = 200'000'000;
+    S.PositionUs = 12'000'000;
+  });
+  Settle();
+  Fake->Seek(100'000'000);
+  // Events alone, no look-up: only the player's signal can bring it.
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  int32_t Len = 0, Pos = 0;
+  GetWinampTimes(Len, Pos);
+  EXPECT_GE(Pos, 100'000);
+  EXPECT_LT(Pos, 100'000 + player::kCarryOnMs);
+}
+
 TEST_F(MprisTest, PlaylistNamesTheCurrentFile) {
   const std::string Dir = DirOf(Temp);
   const struct {
