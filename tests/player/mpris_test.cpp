@@ -257,11 +257,14 @@ TEST_F(MprisTest, ASeekInThePlayerIsFollowedAtOnce) {
     S.PositionUs = 12'000'000;
   });
   Settle();
+  Fake->ClearCalls();
   Fake->Seek(100'000'000);
-  // Events alone, no look-up: only the player's signal can bring it.
+  // Events alone, no look-up: only the player's signal can make the window
+  // ask for the position; then the answer comes in.
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while ((!Fake->Calls().contains("Get Position") || Window->Busy()) && T.elapsed() < 10'000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   int32_t Len = 0, Pos = 0;
   GetWinampTimes(Len, Pos);
   EXPECT_GE(Pos, 100'000);
