@@ -21,6 +21,9 @@ namespace {
 
 // A player's track list is taken up to this many entries.
 constexpr int kTrackListCap = 10000;
+// Players followed on the bus, at most (the first by name, and the one
+// followed now).
+constexpr int kPlayerCap = 256;
 // Between two questions while a player settles after OpenUri.
 constexpr int kSettlePollMs = 30;
 // The quit at shut-down waits at most this long for its answer.
@@ -124,6 +127,12 @@ void TMprisWindow::NamesArrived(const QStringList& Names) {
   const QString Prefix = kMprisRoot + '.';
   for (const QString& Name : Names)
     if (Name.startsWith(Prefix)) Players << Name;
+  if (Players.size() > kPlayerCap) {
+    const bool Current = Players.contains(FCurrent);
+    Players.sort();
+    Players.resize(kPlayerCap);
+    if (Current && !Players.contains(FCurrent)) Players.back() = FCurrent;
+  }
   for (auto It = FPlayers.begin(); It != FPlayers.end();) {
     if (Players.contains(It->first)) {
       ++It;
