@@ -9,6 +9,8 @@
 
 #include "lyricsclient/curlapi.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -186,6 +188,7 @@ struct THttpStream::TImpl {
       return false;
     if (!Opt.Agent.empty() && !Ok(C.easy_setopt(E, CURLOPT_USERAGENT, Opt.Agent.c_str()))) return false;
     if (Ok(C.easy_setopt(E, CURLOPT_PREREQFUNCTION, &OnConnected))) C.easy_setopt(E, CURLOPT_PREREQDATA, this);
+    UseSystemCertificates();
     // Ending a transfer never waits for a name look-up still running.
     C.easy_setopt(E, CURLOPT_QUICK_EXIT, 1L);
     // Plain web addresses only. Older libraries know only the bit masks.
@@ -207,6 +210,22 @@ struct THttpStream::TImpl {
         !Ok(C.easy_setopt(E, CURLOPT_CUSTOMREQUEST, Opt.Method.c_str())))
       return false;
     return true;
+  }
+
+  // A library built without a CA bundle of its own (or with one this system
+  // lacks) is given the system's, so HTTPS servers can be checked.
+  void UseSystemCertificates() {
+    char* Own = nullptr;
+    char* OwnPath = nullptr;
+    if (Curl->easy_getinfo(Easy, CURLINFO_CAINFO, &Own) == CURLE_OK && Own && ::access(Own, R_OK) == 0) return;
+    if (Curl->easy_getinfo(Easy, CURLINFO_CAPATH, &OwnPath) == CURLE_OK && OwnPath && ::access(OwnPath, R_OK) == 0)
+      return;
+    for (const char* Bundle : {"/etc/ssl/certs/ca-certificates.crt", "/etc/pki/tls/certs/ca-bundle.crt",
+                               "/etc/ssl/ca-bundle.pem", "/etc/ssl/cert.pem"})
+      if (::access(Bundle, R_OK) == 0) {
+        Curl->easy_setopt(Easy, CURLOPT_CAINFO, Bundle);
+        return;
+      }
   }
 
   // A new transfer for Url.
@@ -367,8 +386,10 @@ bool THttpStream::Open(const TOptions& Options) {
     R.EndTransfer();
     const std::string H = HostOfUrl(R.Url);
     const std::optional<TOrigin> There = OriginOf(*R.Curl, To);
-    if (!Home || !There || !(*Home == *There))
+    if (!Home || !There || (!(*Home == *There) && !R.Opt.OtherHosts))
       return R.Fail(TNetFailure::Redirect, H + " redirected to another host: refused");
+    if (!IsWebScheme(To) || (Home->Scheme == "https" && There->Scheme != "https"))
+      return R.Fail(TNetFailure::Redirect, H + " redirected to " + There->Scheme + "://" + There->Host + ": refused");
     if (R.Redirects >= R.Opt.Limits.MaxRedirects)
       return R.Fail(TNetFailure::Redirect, H + " redirected more than " + std::to_string(R.Opt.Limits.MaxRedirects) +
                                                 " times: refused");

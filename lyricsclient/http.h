@@ -119,6 +119,9 @@ class THttpStream {
     TCancel* Cancel = nullptr;
     TNetClock::time_point Deadline = TNetClock::time_point::max();  // outer deadline
     std::string DeadlineText;           // the failure text when it passes
+    // A redirect may lead to another http or https host (never from https to
+    // http); without this only to the same scheme, host and port.
+    bool OtherHosts = false;
   };
 
   THttpStream();
