@@ -13,6 +13,8 @@ packages=(
   libtag1-dev
   # the lyrics search loads libcurl at run time; its headers give the constants
   libcurl4 libcurl4-openssl-dev
+  # SHA-256 for the LRCLIB publish challenge (libcrypto)
+  libssl-dev
   # the default media player, controllable over MPRIS
   mpv mpv-mpris
   # tests: fonts for rendering, independent tag readers, X server, session bus,
