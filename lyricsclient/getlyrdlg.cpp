@@ -4,11 +4,13 @@
 #include "lyricsclient/artsel.h"
 #include "lyricsclient/getlyrparse.h"
 #include "lyricsclient/hostbridge.h"
+#include "lyricsclient/lrclibdlg.h"
 #include "lyricsclient/songsel.h"
 #include "platform/processseam.h"
 #include "platform/uiseam.h"
 #include "support/codepage.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -125,6 +127,21 @@ void TGetLyrics::SearchEnded(const std::string& Url, const TJob& Job) {
       GetLyricsBtn->setEnabled(true);  // another try
       break;
   }
+}
+
+void TGetLyrics::AddSourceChoice() {
+  if (Source) return;
+  Source = NewSourceBox(FSources, TLyricsSource::Site, this);
+  auto* Row = new QHBoxLayout;
+  auto* Caption = new QLabel(QStringLiteral("&Source"), this);
+  Caption->setBuddy(Source);
+  Row->addWidget(Caption);
+  Row->addWidget(Source, 1);
+  static_cast<QVBoxLayout*>(layout())->insertLayout(0, Row);
+  setFixedSize(QSize(430, 215).expandedTo(sizeHint()));
+  connect(Source, &QComboBox::activated, this, [this](int Index) {
+    if (Index == 0) done(kSwitchSource);
+  });
 }
 
 void TGetLyrics::done(int Result) {

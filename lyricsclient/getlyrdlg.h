@@ -18,6 +18,7 @@
 
 #include <string>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -49,6 +50,10 @@ class TGetLyrics : public QDialog, private TSearchHost {
   bool Searching() const { return FWorker.Running(); }
   // Closing the dialog, whatever the way, cancels a running search.
   void done(int Result) override;
+  // Adds the source box above the fields (the search command's dialog):
+  // choosing LRCLIB there closes the dialog with kSwitchSource.
+  void AddSourceChoice();
+  QComboBox* Source = nullptr;
 
  protected:
   void keyPressEvent(QKeyEvent* Event) override;

@@ -1,6 +1,7 @@
-// The editor's "Get from Internet Server" command (F12, ServerBtn): runs the
+// The editor's "Get from Internet Server" command (F12, ServerBtn): runs a
 // search dialog pre-filled from the track and asks whether the found song's
-// title, artist and album should replace the track's.
+// title, artist and album should replace the track's. GetFromLyricsServer is
+// the lyrics site's search alone; SearchLyrics offers LRCLIB and the site.
 //
 //   if (auto R = lyrics::GetFromLyricsServer(this, Settings.Sources, Title->text(),
 //                                            Artist->text(), Album->text(), FileName->text())) {
@@ -37,6 +38,22 @@ struct TSearchCommandResult {
 std::optional<TSearchCommandResult> GetFromLyricsServer(QWidget* Parent, const TLyricsSources& Sources,
                                                         const QString& Title, const QString& Artist,
                                                         const QString& Album, const QString& FileNameText);
+
+// The track a search starts from: its fields, the file-name label's text and
+// its length in seconds (0 when unknown).
+struct TSearchTrack {
+  QString Title, Artist, Album, FileNameText;
+  double Seconds = 0;
+};
+
+// The editor's command with its choice of source: the dialog of the source
+// Sources start with (LRCLIB, or the lyrics site when it is named and
+// chosen), pre-filled as GetFromLyricsServer does; either dialog's source box
+// switches to the other with the fields as they are. After lyrics were taken,
+// the same question about the tags. Returns nothing when a dialog was
+// cancelled, no lyrics were taken, or the question was answered Cancel.
+std::optional<TSearchCommandResult> SearchLyrics(QWidget* Parent, const TLyricsSources& Sources,
+                                                 const TSearchTrack& Track);
 
 // The question asked before the tags are taken: four lines, cut to 255
 // characters (code-page text in, UTF-8 out).
