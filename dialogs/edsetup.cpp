@@ -9,12 +9,15 @@
 #include "platform/uiseam.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -113,6 +116,22 @@ void TSetupForm::BuildOptionsPage() {
     ++Tag;
   }
 
+  LyricsSources = new QGroupBox(QStringLiteral("Lyrics Sources"));
+  LyricsSources->setObjectName(QStringLiteral("LyricsSources"));
+  LrclibServer = new QLineEdit;
+  LrclibServer->setObjectName(QStringLiteral("LrclibServer"));
+  LrclibServer->setPlaceholderText(QString::fromLatin1(lyrics::lrclib::kDefaultLrclibBase));
+  LyricsServer = new QLineEdit;
+  LyricsServer->setObjectName(QStringLiteral("LyricsServer"));
+  LyricsServer->setPlaceholderText(QStringLiteral("none"));
+  StartSource = new QComboBox;
+  StartSource->setObjectName(QStringLiteral("StartSource"));
+  StartSource->addItems({QStringLiteral("LRCLIB"), QStringLiteral("Lyrics site")});
+  auto* SourceRows = new QFormLayout(LyricsSources);
+  SourceRows->addRow(QStringLiteral("LRCLIB address"), LrclibServer);
+  SourceRows->addRow(QStringLiteral("Lyrics site address"), LyricsServer);
+  SourceRows->addRow(QStringLiteral("Get from Internet Server starts with"), StartSource);
+
   GroupBox1 = new QGroupBox(QStringLiteral("Shell Integration"));
   GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
   auto* ShellText = new QLabel(QStringLiteral("Offer \"Edit Lyrics\" for MP3 files in the file manager."));
@@ -143,6 +162,7 @@ void TSetupForm::BuildOptionsPage() {
   Page->addWidget(AlwaysOnTop);
   Page->addLayout(DelayRow);
   Page->addWidget(Fonts);
+  Page->addWidget(LyricsSources);
   Page->addWidget(GroupBox1);
   Page->addStretch(1);
 }
@@ -239,6 +259,36 @@ TColor TSetupForm::RowColor(int Tag) const {
 
 void TSetupForm::SetRowColor(int Tag, TColor Color) {
   if (TColorPanel* P = ColorPanel(Tag)) P->SetColor(Color);
+}
+
+lyrics::TLyricsSources TSetupForm::Sources() const {
+  lyrics::TLyricsSources S;
+  S.Lrclib = lyrics::lrclib::ServerOf(LrclibServer->text().toStdString()).value_or(lyrics::lrclib::TServer{});
+  S.Site = lyrics::LyricsSiteOf(LyricsServer->text().toStdString()).value_or(lyrics::TLyricsSite{});
+  S.Start = StartSource->currentIndex() == 1 ? lyrics::TLyricsSource::Site : lyrics::TLyricsSource::Lrclib;
+  return S;
+}
+
+void TSetupForm::SetSources(const lyrics::TLyricsSources& S) {
+  LrclibServer->setText(S.Lrclib == lyrics::lrclib::TServer{} ? QString() : QString::fromStdString(S.Lrclib.Base));
+  LyricsServer->setText(S.HasSite() ? QString::fromStdString(S.Site.Base) : QString());
+  StartSource->setCurrentIndex(S.Start == lyrics::TLyricsSource::Site ? 1 : 0);
+}
+
+void TSetupForm::accept() {
+  const struct {
+    QLineEdit* Box;
+    bool Ok;
+  } Rows[] = {{LrclibServer, lyrics::lrclib::ServerOf(LrclibServer->text().toStdString()).has_value()},
+              {LyricsServer, lyrics::LyricsSiteOf(LyricsServer->text().toStdString()).has_value()}};
+  for (const auto& R : Rows)
+    if (!R.Ok) {
+      ui::Ui().MessageBox(this, QStringLiteral("\"%1\" is no http or https address !").arg(R.Box->text().trimmed()),
+                          ui::TMsgKind::Error, ui::TMsgButtons::OK);
+      R.Box->setFocus();
+      return;
+    }
+  QDialog::accept();
 }
 
 // ---- Handlers.

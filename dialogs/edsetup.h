@@ -1,6 +1,7 @@
 // The preferences dialog "Versemark Preferences": the three fonts and
 // background colours of the editor's text areas, always-on-top, the stamp
-// delay, the
+// delay, the lyrics sources (LRCLIB's address, the lyrics site's, and where
+// F12 starts), the
 // file-manager command "Edit Lyrics" for MP3 files, and the credits.
 //
 // The dialog keeps no state of its own: the editor fills the controls before
@@ -11,14 +12,17 @@
 #pragma once
 
 #include "dialogs/preferencecontrols.h"
+#include "lyricsclient/sources.h"
 #include "platform/canvas.h"
 
 #include <QDialog>
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QTabWidget;
@@ -40,6 +44,10 @@ class TSetupForm : public QDialog {
   TColorPanel* ColorSel2;
   TFontButton* SetFont3Btn;  // tag 3
   TColorPanel* ColorSel3;
+  QGroupBox* LyricsSources;
+  QLineEdit* LrclibServer;  // empty: https://lrclib.net
+  QLineEdit* LyricsServer;  // empty: no lyrics site
+  QComboBox* StartSource;   // 0 LRCLIB, 1 the lyrics site
   QGroupBox* GroupBox1;
   QPushButton* Button1;
   QWidget* Credits;  // page "Credits"
@@ -64,6 +72,12 @@ class TSetupForm : public QDialog {
   void SetRowFont(int Tag, const TFont& Font);
   TColor RowColor(int Tag) const;
   void SetRowColor(int Tag, TColor Color);
+  // The lyrics sources as the boxes name them (addresses that are none give
+  // the defaults; OK refuses them first).
+  lyrics::TLyricsSources Sources() const;
+  void SetSources(const lyrics::TLyricsSources& Sources);
+  // OK: refuses an address that is no http or https address, naming it.
+  void accept() override;
 
   // ---- For the shell integration.
   // The program the "Edit Lyrics" command starts (default: this program).

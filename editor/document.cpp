@@ -10,6 +10,7 @@
 #include "player/winamp.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
+#include "tags/tracklength.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -72,6 +73,7 @@ void TEditForm::LoadTrack(const QString& Name) {
   TrackDir = Text(JustDirectory(TrackName()));
   FileState = TFileState{};
   FileStamp = -1;
+  TrackLengthMs = 0;
   // A file that cannot be opened for writing shows its name and nothing else.
   if (!TagFile->OpenFile(false)) return;
   // The state before reading: a change made while reading refuses the save.
@@ -87,6 +89,8 @@ void TEditForm::LoadTrack(const QString& Name) {
   }
   // File closed, pages on, the caret at the start of the lyrics.
   TagFile->CloseFile();
+  // The length from the frame headers, for the length box and the lyrics search.
+  if (TTrackLength Length; MP3TrackLength(N, Length)) TrackLengthMs = Length.Ms;
   EnablePages(true);
   Lyrics->SetSelStart(0);
   NB->setCurrentWidget(LyricsPage);
@@ -163,7 +167,8 @@ void TEditForm::EnablePages(bool Flag) {
                                                      LyricsAuthor, ExtraInfo})
     W->setEnabled(Flag);
   for (QAction* A : {Copy1, Paste1, Delete1, SelectAll1, PastePlayTime1, DeletePlayTimeAltD1, ReplacePlayTime1,
-                     ShiftTimeStamps1, TSClickMode, GetfromLyricsServer1, Import1, Export1, ImportLRC, ExportLRC})
+                     ShiftTimeStamps1, TSClickMode, GetfromLyricsServer1, PublishLrclib1, Import1, Export1, ImportLRC,
+                     ExportLRC})
     A->setEnabled(Flag);
   for (QToolButton* B : {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn,
                          ServerBtn})

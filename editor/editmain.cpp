@@ -173,6 +173,7 @@ void TEditForm::CreateMenus() {
   Lyrics1->addSeparator();
   GetfromLyricsServer1 = Item(Lyrics1, "GetfromLyricsServer1", QStringLiteral("Get from Internet Server"),
                               {QKeySequence(Qt::Key_F12)});
+  PublishLrclib1 = Item(Lyrics1, "PublishLrclib1", QStringLiteral("Publish to LRCLIB..."));
   // The shortcuts work in every part of the window, menus closed.
   for (QMenu* M : {File1, Edit1, Lyrics1}) addActions(M->actions());
 }
@@ -411,6 +412,7 @@ void TEditForm::ConnectHandlers() {
   connect(Export1, &QAction::triggered, this, &TEditForm::Export1Click);
   connect(ExportLRC, &QAction::triggered, this, &TEditForm::ExportLRCClick);
   connect(GetfromLyricsServer1, &QAction::triggered, this, &TEditForm::GetfromLyricsServer1Click);
+  connect(PublishLrclib1, &QAction::triggered, this, &TEditForm::PublishLrclib1Click);
 
   connect(LoadListBtn, &QToolButton::clicked, this, &TEditForm::Open1Click);
   connect(SaveListBtn, &QToolButton::clicked, this, &TEditForm::Save1Click);

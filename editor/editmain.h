@@ -14,7 +14,7 @@
 //                    the playing line (its band: playingline.h) and Follow
 //   imagespage.cpp   the Images page's commands and preview
 //   companion.cpp    the companion program
-//   search.cpp       the lyrics search command
+//   search.cpp       the lyrics search and publish commands
 //   preferences.cpp  the preferences command
 //   recovery.cpp     ending by a signal, the unsaved pages kept and offered back
 #pragma once
@@ -101,6 +101,7 @@ class TEditForm : public QMainWindow {
   QAction *Copy1, *Paste1, *Delete1, *SelectAll1, *PastePlayTime1, *ReplacePlayTime1, *DeletePlayTimeAltD1,
       *DeleteALLtimestamps1, *TSClickMode;
   QAction *Import1, *ImportLRC, *Export1, *ExportLRC, *GetfromLyricsServer1;
+  QAction* PublishLrclib1;  // "Publish to LRCLIB..."
   QMenu* PopupMenu1;
   QTimer* Timer1;
   QAction *ShiftTimeStamps1, *SyncFromHere1;
@@ -114,6 +115,8 @@ class TEditForm : public QMainWindow {
   std::int32_t LastLen = 0;
   std::int32_t LastPosMs = 0;  // the position the last look found, in ms
   bool PlayerFound = false;    // whether the last look found a player
+  // The open track's length from its MPEG frames; 0 when unknown.
+  std::int64_t TrackLengthMs = 0;
   std::unique_ptr<TProfileFile> IniFile;
   // The picture converter with its entry points JpegToBmp and GifToBmp:
   // loaded on the first JPEG or GIF preview, unloaded at shut-down.
@@ -221,6 +224,7 @@ class TEditForm : public QMainWindow {
   void LyricsBtnClick();
   void StartPlugin1Click();
   void GetfromLyricsServer1Click();
+  void PublishLrclib1Click();
   void Setup1Click();
   void RunPreferences();
 

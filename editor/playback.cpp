@@ -39,6 +39,8 @@ void TEditForm::ShowTimes() {
   std::int32_t LengthSec = 0, PositionMs = 0;
   PlayerFound = GetWinampTimes(LengthSec, PositionMs);
   LastPosMs = PositionMs;
+  // Without a player, the open track's own length.
+  if (LengthSec == 0) LengthSec = static_cast<std::int32_t>(TrackLengthMs / 1000);
   if (LengthSec != LastLen) {
     LastLen = LengthSec;
     PlayLen->setText(QString::fromStdString(TimeText(LengthSec)));

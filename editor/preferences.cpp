@@ -29,6 +29,7 @@ void TEditForm::RunPreferences() {
   Dialog.SetRowColor(1, Settings.Color1);
   Dialog.SetRowColor(2, Settings.Color2);
   Dialog.SetRowColor(3, Settings.Color3);
+  Dialog.SetSources(Settings.Sources);
   // Only OK stores the choices, writes the settings and applies them.
   if (ui::Ui().ExecDialog(Dialog) != QDialog::Accepted) return;
   Settings.OnTop = Dialog.OnTop();
@@ -39,6 +40,10 @@ void TEditForm::RunPreferences() {
   Settings.Color1 = Dialog.RowColor(1);
   Settings.Color2 = Dialog.RowColor(2);
   Settings.Color3 = Dialog.RowColor(3);
+  Settings.Sources = Dialog.Sources();
+  // The source keys are the preferences' alone: written here, not with the rest.
+  TProfileText Ini = IniFile->Load();
+  if (WriteSourceSettings(Ini, Settings.Sources)) IniFile->Save(Ini);
   WriteSettings();
   ApplySettings();
 }

@@ -41,6 +41,33 @@ void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
   for (int I = 1; I <= kRecentCount; ++I) S.Recent(I) = Text(Key("Recent", I).c_str(), "");
   const auto Server = Ini.Find(kSettingsSection, kLyricsServerKey);
   S.Sources.Site = Server ? lyrics::LyricsSiteOf(*Server).value_or(lyrics::TLyricsSite{}) : lyrics::TLyricsSite{};
+  const auto Lrclib = Ini.Find(kSettingsSection, kLrclibServerKey);
+  S.Sources.Lrclib =
+      Lrclib ? lyrics::lrclib::ServerOf(*Lrclib).value_or(lyrics::lrclib::TServer{}) : lyrics::lrclib::TServer{};
+  const std::string Start = UpperStr(TrimStr(Ini.Read(kSettingsSection, kLyricsSourceKey, "")));
+  S.Sources.Start = Start == "LRCLIB"                   ? lyrics::TLyricsSource::Lrclib
+                    : Start == "SITE" || S.Sources.HasSite() ? lyrics::TLyricsSource::Site
+                                                             : lyrics::TLyricsSource::Lrclib;
+}
+
+bool WriteSourceSettings(TProfileText& Ini, const lyrics::TLyricsSources& Sources) {
+  TEditorSettings Now;
+  ReadSettings(Ini, Now);
+  const char* Sec = kSettingsSection;
+  auto Put = [&](const char* Key, bool Default, const std::string& Value) {
+    if (Default) {
+      Ini.Delete(Sec, Key);
+      return true;
+    }
+    return Ini.Write(Sec, Key, Value);
+  };
+  if (!(Now.Sources.Site == Sources.Site) && !Put(kLyricsServerKey, !Sources.HasSite(), Sources.Site.Base))
+    return false;
+  if (!(Now.Sources.Lrclib == Sources.Lrclib) &&
+      !Put(kLrclibServerKey, Sources.Lrclib == lyrics::lrclib::TServer{}, Sources.Lrclib.Base))
+    return false;
+  // The user's choice, whatever the file would give without it.
+  return Ini.Write(Sec, kLyricsSourceKey, Sources.Start == lyrics::TLyricsSource::Site ? "site" : "lrclib");
 }
 
 bool WriteSettings(TProfileText& Ini, const TEditorSettings& S) {

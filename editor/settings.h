@@ -15,9 +15,14 @@ inline constexpr const char* kSettingsSection = "Versemark";
 // The system window colour (clWindow) as the file stores it.
 inline constexpr std::int32_t kWindowColor = static_cast<std::int32_t>(0x80000005u);
 inline constexpr int kRecentCount = 5;
-// An addition to the section: the lyrics site's address (a compatible server
-// of the user's choice). Only read: the file keeps the line as it is.
+// Additions to the section, the lyrics sources: the lyrics site's address (a
+// compatible server of the user's choice), the LRCLIB service's address, and
+// where F12 starts ("lrclib" or "site"; without it, the site when one is
+// named). Written only by the preferences (WriteSourceSettings): otherwise
+// the file keeps the lines as they are.
 inline constexpr const char* kLyricsServerKey = "LyricsServer";
+inline constexpr const char* kLrclibServerKey = "LrclibServer";
+inline constexpr const char* kLyricsSourceKey = "LyricsSource";
 // Milliseconds taken off every stamp the stamping commands write (reaction
 // time), 0 .. kMaxStampDelay.
 inline constexpr const char* kStampDelayKey = "StampDelay";
@@ -32,7 +37,8 @@ struct TEditorSettings {
   std::string Font, Font2, Font3;  // font text form, see fonttext.h
   std::int32_t Color1 = kWindowColor, Color2 = kWindowColor, Color3 = kWindowColor;
   std::int32_t StampDelay = 0;  // ms, see kStampDelayKey
-  // Where "Get from Internet Server" searches (from kLyricsServerKey).
+  // Where "Get from Internet Server" searches and "Publish to LRCLIB" sends
+  // (from the three source keys).
   lyrics::TLyricsSources Sources;
 
   std::string& Path() { return Paths[0]; }
@@ -46,12 +52,17 @@ std::string CutText(std::string_view S, std::size_t Cap = 255);
 
 // Reads every key of the section into Settings (missing keys take their
 // defaults; colours default to their current values; a lyrics server that is
-// missing or no address gives the built-in site).
+// missing or no address gives the built-in site, an LRCLIB address that is
+// missing or none gives https://lrclib.net).
 void ReadSettings(const TProfileText& Ini, TEditorSettings& Settings);
-// Writes every key but kLyricsServerKey, in the file's order; an empty recent
+// Writes every key but the three source keys, in the file's order; an empty recent
 // entry and a stamp delay of 0 remove their keys. False when a value could not be stored (a line break in a file name):
 // the keys after it are not written.
 bool WriteSettings(TProfileText& Ini, const TEditorSettings& Settings);
+// Writes the source keys of Sources: the addresses where they differ from
+// what Ini holds (a default value removes its key), and where F12 starts.
+// False when a value could not be stored.
+bool WriteSourceSettings(TProfileText& Ini, const lyrics::TLyricsSources& Sources);
 
 // ---- Recent files.
 
