@@ -87,6 +87,7 @@ protected:
     bool OutToClosedPipe = false;      // standard output a pipe whose reader is gone
     std::vector<std::string> Env;      // NAME=VALUE added to the environment
     long FileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, as ulimit -f sets it
+    std::string InFrom;                // standard input from this file ("": the test's own)
   };
 
   // Runs the tool; its standard output goes to OutTo when given.
@@ -119,6 +120,7 @@ protected:
         const int Fd = ::open(OutName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(Fd, 1);
       }
+      if (!O.InFrom.empty()) ::dup2(::open(O.InFrom.c_str(), O_RDONLY), 0);
       for (const auto& E : O.Env) ::putenv(const_cast<char*>(E.c_str()));
       if (O.FileSizeLimit >= 0) {
         const rlimit L{static_cast<rlim_t>(O.FileSizeLimit), static_cast<rlim_t>(O.FileSizeLimit)};

@@ -83,4 +83,22 @@ int ShowTracks(const std::vector<std::string>& Files, bool Many, bool AsJson);
 // Code-page bytes to UTF-8, undefined bytes reported with the field's name.
 std::string Out(std::string_view Field, std::string_view Ansi);
 
+// ---- Lyrics from LRCLIB (lyricsfetch.cpp, lyricspublish.cpp).
+
+struct FetchOptions {
+  std::vector<std::string> Files;
+  std::string Server;  // empty: https://lrclib.net
+  bool Write = false, Overwrite = false, SyncedOnly = false, Json = false;
+  int Jobs = 2;
+};
+// One result per track on standard output; 0 when every track was handled
+// (found or not), 1 when any failed, 2 for a server that is no address.
+int RunLyricsFetch(const FetchOptions& Options);
+
+struct PublishOptions {
+  std::string File, Server;
+  bool Yes = false, PlainOnly = false;
+};
+int RunLyricsPublish(const PublishOptions& Options);
+
 }  // namespace versetag

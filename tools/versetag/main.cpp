@@ -307,6 +307,26 @@ int main(int argc, char** argv) {
   Shift->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
       ->check(CLI::Range(0.0, 600.0));
 
+  FetchOptions Fetch;
+  auto* FetchCmd = App.add_subcommand("lyrics-fetch", "Ask LRCLIB for the lyrics of tracks (report; --write stores "
+                                                      "them in tracks without lyrics)");
+  FetchCmd->add_option("FILE", Fetch.Files, "MP3 tracks, or folders to search for them")->required();
+  FetchCmd->add_option("--server", Fetch.Server, "LRCLIB address (default https://lrclib.net)");
+  FetchCmd->add_flag("--write", Fetch.Write, "Store the lyrics found (synced preferred) in tracks without lyrics");
+  FetchCmd->add_flag("--overwrite", Fetch.Overwrite, "Ask for tracks with lyrics too; with --write, replace them");
+  FetchCmd->add_flag("--synced-only", Fetch.SyncedOnly, "Take synced lyrics only");
+  FetchCmd->add_option("--jobs", Fetch.Jobs, "Requests at the same time (default 2)")->check(CLI::Range(1, 8));
+  FetchCmd->add_flag("--json", Fetch.Json, "One JSON object per line: file, status, synced, id, message");
+  FetchCmd->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving a track (default 2)")
+      ->check(CLI::Range(0.0, 600.0));
+
+  PublishOptions Publish;
+  auto* PublishCmd = App.add_subcommand("lyrics-publish", "Publish a track's lyrics to LRCLIB");
+  PublishCmd->add_option("FILE", Publish.File, "MP3 track")->required();
+  PublishCmd->add_option("--server", Publish.Server, "LRCLIB address (default https://lrclib.net)");
+  PublishCmd->add_flag("--yes", Publish.Yes, "Send without showing the lyrics and asking first");
+  PublishCmd->add_flag("--plain-only", Publish.PlainOnly, "Send the plain text alone (no synced lyrics)");
+
   try {
     App.parse(argc, argv);
   } catch (const CLI::ParseError& E) {
@@ -318,7 +338,9 @@ int main(int argc, char** argv) {
 
   const std::string& Named = Set->parsed() ? (S.Files.empty() ? File : S.Files.front())
                              : Show->parsed() ? (Files.empty() ? File : Files.front())
-                                              : File;
+                             : FetchCmd->parsed() ? (Fetch.Files.empty() ? File : Fetch.Files.front())
+                             : PublishCmd->parsed() ? Publish.File
+                                                    : File;
   try {
     if (Show->parsed()) {
       int Failed = 0;
@@ -331,6 +353,8 @@ int main(int argc, char** argv) {
     if (Export->parsed()) return RunExportLRC(File, LRC);
     if (Import->parsed()) return RunImportLRC(File, LRC, !ImportNoSync);
     if (Shift->parsed()) return RunShift(File, ShiftBy, !ShiftNoSync);
+    if (FetchCmd->parsed()) return RunLyricsFetch(Fetch);
+    if (PublishCmd->parsed()) return RunLyricsPublish(Publish);
   } catch (const Failure& F) {
     Error(F.Message);
     return 1;
