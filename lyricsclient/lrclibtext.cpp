@@ -140,7 +140,9 @@ TLines SyncedToLines(std::string_view Synced) {
       LastStampOnly = false;
       continue;
     }
-    if (P < L.size() && L[P] == ' ') ++P;  // the service's blank after the stamps
+    // The service's blank after the stamps (kept before a "[", which would
+    // read as one more stamp).
+    if (P < L.size() && L[P] == ' ' && (P + 1 == L.size() || L[P + 1] != '[')) ++P;
     const std::string Text = Clean(std::string_view(L).substr(P));
     LastStampOnly = Text.empty();
     Out.push_back(Stamps + Text);

@@ -183,6 +183,7 @@ TEST(LrclibText, SyncedLinesRoundToWholeSeconds) {
       {"UnstampedLineKept", "plain words\n[00:01.00] a", {"plain words", "[00:01]a"}},
       {"ControlCharacters", std::string("[00:01.00] a\tb\0c", 16), {"[00:01]a b c"}},
       {"NotAStamp", "[0a:01.00] x", {"[0a:01.00] x"}},
+      {"BracketAfterTheBlank", "[00:01.00] [00:99] x", {"[00:01] [00:99] x"}},
   };
   for (const auto& R : Rows) EXPECT_EQ(SyncedToLines(R.Synced), R.Lines) << R.Name;
 }
