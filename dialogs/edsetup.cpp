@@ -127,7 +127,10 @@ void TSetupForm::BuildOptionsPage() {
   StartSource = new QComboBox;
   StartSource->setObjectName(QStringLiteral("StartSource"));
   StartSource->addItems({QStringLiteral("LRCLIB"), QStringLiteral("Lyrics site")});
+  for (QLineEdit* Box : {LrclibServer, LyricsServer})
+    Box->setMinimumWidth(Box->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 32);
   auto* SourceRows = new QFormLayout(LyricsSources);
+  SourceRows->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   SourceRows->addRow(QStringLiteral("LRCLIB address"), LrclibServer);
   SourceRows->addRow(QStringLiteral("Lyrics site address"), LyricsServer);
   SourceRows->addRow(QStringLiteral("Get from Internet Server starts with"), StartSource);
@@ -272,6 +275,7 @@ lyrics::TLyricsSources TSetupForm::Sources() const {
 void TSetupForm::SetSources(const lyrics::TLyricsSources& S) {
   LrclibServer->setText(S.Lrclib == lyrics::lrclib::TServer{} ? QString() : QString::fromStdString(S.Lrclib.Base));
   LyricsServer->setText(S.HasSite() ? QString::fromStdString(S.Site.Base) : QString());
+  for (QLineEdit* Box : {LrclibServer, LyricsServer}) Box->setCursorPosition(0);
   StartSource->setCurrentIndex(S.Start == lyrics::TLyricsSource::Site ? 1 : 0);
 }
 

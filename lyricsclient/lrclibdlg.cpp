@@ -77,19 +77,21 @@ TLrclibSearch::TLrclibSearch(const TLyricsSources& Sources, double TrackSeconds,
   SearchBtn = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Search"), this);
   SearchBtn->setDefault(true);
 
+  auto* SourceRow = new QHBoxLayout;
+  SourceRow->addWidget(SourceLabel);
+  SourceRow->addWidget(Source, 1);
+  SourceRow->addSpacing(24);
+  SourceRow->addWidget(Length);
   auto* Fields = new QGridLayout;
-  Fields->addWidget(SourceLabel, 0, 0);
-  Fields->addWidget(Source, 0, 1, 1, 2);
-  Fields->addWidget(Length, 0, 3, Qt::AlignRight);
   const char* Captions[] = {"&Title", "&Artist", "Al&bum"};
   QLineEdit* Boxes[] = {Title, Artist, Album};
   for (int I = 0; I < 3; ++I) {
     auto* L = new QLabel(QString::fromLatin1(Captions[I]), this);
     L->setBuddy(Boxes[I]);
-    Fields->addWidget(L, 1, I);
-    Fields->addWidget(Boxes[I], 2, I);
+    Fields->addWidget(L, 0, I);
+    Fields->addWidget(Boxes[I], 1, I);
   }
-  Fields->addWidget(SearchBtn, 2, 3);
+  Fields->addWidget(SearchBtn, 1, 3);
 
   Table = new QTableWidget(0, ColCount, this);
   Table->setHorizontalHeaderLabels(
@@ -99,9 +101,10 @@ TLrclibSearch::TLrclibSearch(const TLyricsSources& Sources, double TrackSeconds,
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->verticalHeader()->hide();
-  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-  Table->horizontalHeader()->setStretchLastSection(false);
-  for (int C : {ColArtist, ColAlbum, ColTitle}) Table->setColumnWidth(C, 170);
+  // The names share the width; the short columns take what their texts need.
+  for (int C : {ColArtist, ColAlbum, ColTitle}) Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::Stretch);
+  for (int C : {ColLength, ColSynced, ColInstrumental})
+    Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::ResizeToContents);
   Preview = new QPlainTextEdit(this);
   Preview->setReadOnly(true);
   Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -130,6 +133,7 @@ TLrclibSearch::TLrclibSearch(const TLyricsSources& Sources, double TrackSeconds,
   Buttons->addWidget(CancelBtn);
 
   auto* Layout = new QVBoxLayout(this);
+  Layout->addLayout(SourceRow);
   Layout->addLayout(Fields);
   Layout->addWidget(Split, 1);
   Layout->addWidget(Status);
@@ -183,9 +187,10 @@ void TLrclibSearch::SearchEnded(const TJob& Job) {
   }
   const int Best = lrclib::BestRecord(FRecords, {Title->text().toStdString(), Artist->text().toStdString(),
                                                  Album->text().toStdString(), FTrackSeconds});
+  // A new selection: the preview and the status line follow it.
+  Table->clearSelection();
   Table->selectRow(Best);
   Table->setFocus();
-  ShowPreview();  // the status line names the selection
 }
 
 void TLrclibSearch::ShowRecords() {
