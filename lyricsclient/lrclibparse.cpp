@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lyrics::lrclib {
@@ -46,8 +47,8 @@ bool ParseJson(std::string_view Text, json& Out, std::string& Why) {
   return true;
 }
 
-// A text field: a string, or null / missing (empty).
-bool TextField(const json& Object, const char* Name, std::string& Out, std::string& Why) {
+// A text field: a string, or null / missing (empty). The text is moved out.
+bool TextField(json& Object, const char* Name, std::string& Out, std::string& Why) {
   const auto It = Object.find(Name);
   if (It == Object.end() || It->is_null()) {
     Out.clear();
@@ -57,11 +58,11 @@ bool TextField(const json& Object, const char* Name, std::string& Out, std::stri
     Why = std::string(Name) + " is not a text";
     return false;
   }
-  Out = It->get_ref<const std::string&>();
+  Out = std::move(It->get_ref<std::string&>());
   return true;
 }
 
-bool RecordOf(const json& J, TRecord& R, std::string& Why) {
+bool RecordOf(json& J, TRecord& R, std::string& Why) {
   if (!J.is_object()) {
     Why = "a record is not an object";
     return false;
@@ -209,7 +210,8 @@ bool ParseRecordList(std::string_view Json, std::vector<TRecord>& Out, std::stri
     Why = "not a list of records";
     return false;
   }
-  for (const json& Item : J) {
+  Out.reserve(std::min(J.size(), kMaxSearchRecords));
+  for (json& Item : J) {
     if (Out.size() == kMaxSearchRecords) break;
     TRecord R;
     if (!RecordOf(Item, R, Why)) {

@@ -174,6 +174,7 @@ std::int64_t TFakeLrclib::Add(TRecord R) {
   std::lock_guard Lock(FMutex);
   if (R.Id == 0) R.Id = FNextId;
   FNextId = std::max(FNextId, R.Id + 1);
+  FByName.emplace(Normalize(R.TrackName) + "\n" + Normalize(R.ArtistName), FRecords.size());
   FRecords.push_back(R);
   return R.Id;
 }
@@ -481,11 +482,13 @@ TFakeLrclib::TAnswer TFakeLrclib::Get(const TRequest& R) {
       return {400, Error(400, "ValidationError", "duration must be between 1 and 3600"), ""};
   }
   std::lock_guard Lock(FMutex);
-  for (const TRecord& Rec : FRecords)
-    if (Normalize(Rec.TrackName) == Normalize(*Track) && Normalize(Rec.ArtistName) == Normalize(*Artist) &&
-        (!Album || Album->empty() || Normalize(Rec.AlbumName) == Normalize(*Album)) &&
+  const auto [From, To] = FByName.equal_range(Normalize(*Track) + "\n" + Normalize(*Artist));
+  for (auto It = From; It != To; ++It) {
+    const TRecord& Rec = FRecords[It->second];
+    if ((!Album || Album->empty() || Normalize(Rec.AlbumName) == Normalize(*Album)) &&
         (!Duration || std::fabs(Rec.Duration - Seconds) <= 2))
       return {200, ToJson(Rec).dump(), ""};
+  }
   return {404, Error(404, "TrackNotFound", "Failed to find specified track"), ""};
 }
 
@@ -537,6 +540,7 @@ TFakeLrclib::TAnswer TFakeLrclib::Publish(const TRequest& R) {
   if (J.contains("plainLyrics") && J["plainLyrics"].is_string()) Rec.Plain = J["plainLyrics"].get<std::string>();
   if (J.contains("syncedLyrics") && J["syncedLyrics"].is_string()) Rec.Synced = J["syncedLyrics"].get<std::string>();
   Rec.Instrumental = Rec.Plain.value_or("").empty() && Rec.Synced.value_or("").empty();
+  FByName.emplace(Normalize(Rec.TrackName) + "\n" + Normalize(Rec.ArtistName), FRecords.size());
   FRecords.push_back(Rec);
   return {201, "", ""};
 }

@@ -132,6 +132,7 @@ class TFakeLrclib {
 
   mutable std::mutex FMutex;
   std::vector<TRecord> FRecords;
+  std::multimap<std::string, std::size_t> FByName;  // normalised title and artist -> record
   std::int64_t FNextId = 1;
   std::size_t FSearchLimit = 20;
   std::string FPrefix;
