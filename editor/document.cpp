@@ -173,6 +173,8 @@ void TEditForm::EnablePages(bool Flag) {
   for (QToolButton* B : {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn,
                          ServerBtn})
     B->setEnabled(Flag);
+  // Without a track the empty lyrics box says how to start.
+  Lyrics->setPlaceholderText(Flag ? QString() : QStringLiteral("Open a track with F3 or drop one here"));
   Save1->setEnabled(false);
   SaveListBtn->setEnabled(false);
 }

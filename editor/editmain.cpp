@@ -2,6 +2,7 @@
 // the page change.
 #include "editor/editmain.h"
 
+#include "controls/droplist.h"
 #include "controls/edit.h"
 #include "controls/enhimage.h"
 #include "controls/memo.h"
@@ -245,10 +246,9 @@ QWidget* TEditForm::CreateTagPanel() {
   Album = Edit(TagPanel, "Album", 99);
   Year = Edit(TagPanel, "Year", 4);
   Comment = Edit(TagPanel, "Comment", 30);
-  Genre = new QComboBox(TagPanel);
+  Genre = new TDropDownList(TagPanel);
   Genre->setObjectName(QStringLiteral("Genre"));
   Genre->setMaxVisibleItems(15);
-  Genre->setEditable(false);
   Genre->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   // Wide enough for "Ext. Artist" in red, so the fields do not move.
   const int LabelWidth = fontMetrics().horizontalAdvance(QStringLiteral("Ext. Artist")) + 4;

@@ -13,6 +13,8 @@ namespace {
 
 const char* const kFontColorProperty = "versemarkFontColor";
 const char* const kBackColorProperty = "versemarkBackColor";
+// The colour groups of an enabled field (focused window or not).
+constexpr QPalette::ColorGroup kShownGroups[] = {QPalette::Active, QPalette::Inactive};
 
 int PointSize(const QFont& F) {
   if (F.pointSize() > 0) return F.pointSize();
@@ -67,8 +69,11 @@ void SetWidgetFont(QWidget* W, const TFont& Font) {
   QPalette P = W->palette();
   QColor C = ToQColor(Font.Color);
   if (C.isValid()) {
-    P.setColor(QPalette::Text, C);
-    P.setColor(QPalette::ButtonText, C);
+    // A disabled field keeps the style's greyed text.
+    for (auto Group : kShownGroups) {
+      P.setColor(Group, QPalette::Text, C);
+      P.setColor(Group, QPalette::ButtonText, C);
+    }
     W->setPalette(P);
   }
 }
@@ -83,10 +88,28 @@ void SetWidgetColor(QWidget* W, TColor Color) {
   QPalette P = W->palette();
   QColor C = ToQColor(Color);
   if (!C.isValid()) return;
-  P.setColor(QPalette::Base, C);
-  // A drop-down list without an edit paints its face in the button colour;
-  // the window colour leaves it as the style draws it.
-  if (qobject_cast<QComboBox*>(W))
-    P.setColor(QPalette::Button, Color == clWindow ? QApplication::palette(W).color(QPalette::Button) : C);
+  const QPalette Style = QApplication::palette(W);
+  for (auto Group : kShownGroups) P.setColor(Group, QPalette::Base, C);
+  // Disabled, the field looks it: the style's own disabled face for the
+  // window colour, any other colour dimmed towards the disabled face.
+  const QColor Off = Style.color(QPalette::Disabled, QPalette::Base);
+  P.setColor(QPalette::Disabled, QPalette::Base, Color == clWindow ? Off : DisabledColor(C, Off));
+  // A drop-down list may paint parts in the button colour; the window colour
+  // leaves them as the style draws them.
+  if (qobject_cast<QComboBox*>(W)) {
+    for (auto Group : kShownGroups)
+      P.setColor(Group, QPalette::Button, Color == clWindow ? Style.color(Group, QPalette::Button) : C);
+    P.setColor(QPalette::Disabled, QPalette::Button, Style.color(QPalette::Disabled, QPalette::Button));
+  }
   W->setPalette(P);
+}
+
+QColor DisabledColor(const QColor& Color, const QColor& DisabledFace) {
+  // Half way to the disabled face, so a light colour greys and a dark one lightens.
+  auto Mix = [](int A, int B) { return (A + B + 1) / 2; };
+  QColor Out(Mix(Color.red(), DisabledFace.red()), Mix(Color.green(), DisabledFace.green()),
+             Mix(Color.blue(), DisabledFace.blue()));
+  // A colour that is the disabled face already is shaded a little, so it still differs.
+  if (Out == Color) Out = Color.value() > 128 ? Color.darker(112) : Color.lighter(140);
+  return Out;
 }

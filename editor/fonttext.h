@@ -21,4 +21,8 @@ void TextToFont(TFont& Font, std::string_view Text);
 TFont WidgetFont(const QWidget* W);
 void SetWidgetFont(QWidget* W, const TFont& Font);
 TColor WidgetColor(const QWidget* W);
+// The background of an enabled field; a disabled one shows the style's
+// disabled face (window colour) or the colour dimmed (DisabledColor).
 void SetWidgetColor(QWidget* W, TColor Color);
+// Color as a disabled field shows it: visibly apart from Color.
+QColor DisabledColor(const QColor& Color, const QColor& DisabledFace);

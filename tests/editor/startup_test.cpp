@@ -34,7 +34,9 @@ TEST_F(EditorTest, FirstRunPlacesTheWindowAndWritesEveryKeyAtExit) {
   EXPECT_EQ(F.height(), (S.height() / 8) * 6);
   EXPECT_FALSE(F.windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(F.Settings.Color1, -2147483643);
-  EXPECT_EQ(F.Lyrics->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
+  // Without a track the box is disabled: its colours are those of an enabled box.
+  EXPECT_EQ(F.Lyrics->palette().color(QPalette::Active, QPalette::Base),
+            QGuiApplication::palette().color(QPalette::Active, QPalette::Base));
   EXPECT_EQ(F.windowTitle(), "Versemark");
   EXPECT_FALSE(QFile::exists(IniName()));
   Stop();
@@ -105,24 +107,27 @@ TEST_F(EditorTest, FontsAndColoursAreApplied) {
   WriteIni("[Versemark]\nFont=15,255, I,DejaVu Serif\nFont3=11,-2147483640, B,DejaVu Sans\n"
            "Color1=65280\nColor2=-2147483633\nColor3=16711680\n");
   Start();
+  // Without a track the fields are disabled: the colours set are those of
+  // the enabled fields (the disabled look is the field look tests').
+  const auto On = QPalette::Active;
   EXPECT_EQ(Form->Lyrics->font().pointSize(), 15);
   EXPECT_TRUE(Form->Lyrics->font().italic());
   EXPECT_EQ(Form->Lyrics->font().family(), "DejaVu Serif");
-  EXPECT_EQ(Form->Lyrics->palette().color(QPalette::Text), QColor(255, 0, 0));
-  EXPECT_EQ(Form->Lyrics->palette().color(QPalette::Base), QColor(0, 255, 0));
+  EXPECT_EQ(Form->Lyrics->palette().color(On, QPalette::Text), QColor(255, 0, 0));
+  EXPECT_EQ(Form->Lyrics->palette().color(On, QPalette::Base), QColor(0, 255, 0));
   // System colours come from the palette: -2147483633 is the button face.
-  EXPECT_EQ(Form->ExtraInfo->palette().color(QPalette::Base), QGuiApplication::palette().color(QPalette::Button));
+  EXPECT_EQ(Form->ExtraInfo->palette().color(On, QPalette::Base), QGuiApplication::palette().color(On, QPalette::Button));
   for (QWidget* W : std::initializer_list<QWidget*>{Form->Title, Form->Genre, Form->Comment, Form->LyricsAuthor}) {
     EXPECT_TRUE(W->font().bold()) << W->objectName().toStdString();
     EXPECT_EQ(W->font().pointSize(), 11) << W->objectName().toStdString();
-    EXPECT_EQ(W->palette().color(QPalette::Base), QColor(0, 0, 255)) << W->objectName().toStdString();
+    EXPECT_EQ(W->palette().color(On, QPalette::Base), QColor(0, 0, 255)) << W->objectName().toStdString();
   }
   // The genre list shows its colour on its face too, and the window colour
   // gives it back the style's face.
-  EXPECT_EQ(Form->Genre->palette().color(QPalette::Button), QColor(0, 0, 255));
+  EXPECT_EQ(Form->Genre->palette().color(On, QPalette::Button), QColor(0, 0, 255));
   Form->Settings.Color3 = clWindow;
   Form->ApplySettings();
-  EXPECT_EQ(Form->Genre->palette().color(QPalette::Button), QGuiApplication::palette().color(QPalette::Button));
+  EXPECT_EQ(Form->Genre->palette().color(On, QPalette::Button), QGuiApplication::palette().color(On, QPalette::Button));
 }
 
 TEST_F(EditorTest, ToolbarScalesWithTheScreen) {
