@@ -483,6 +483,23 @@ void TCustomTabLB::DrawRow(QPainter& P, std::int32_t, const QRect& Rect, const Q
 void TCustomTabLB::paintEvent(QPaintEvent*) {
   QPainter P(this);
   Paint(P);
+  // On screen the list shows that it has the keyboard focus, also when it
+  // has no rows: a line in the highlight colour inside its frame, as a
+  // focused edit box shows one.
+  if (hasFocus()) {
+    QRect Inner = rect().adjusted(FFrameWidth, FFrameWidth, -FFrameWidth, -FFrameWidth);
+    if (FScrollBarShown) {
+      if (FHebrew)
+        Inner.setLeft(Inner.left() + ScrollBarWidth());
+      else
+        Inner.setRight(Inner.right() - ScrollBarWidth());
+    }
+    if (Inner.width() > 1 && Inner.height() > 1) {
+      P.setPen(QPen(palette().color(QPalette::Highlight), 1));
+      P.setBrush(Qt::NoBrush);
+      P.drawRect(Inner.adjusted(0, 0, -1, -1));
+    }
+  }
 }
 
 // ---- Base versions of the virtual operations.

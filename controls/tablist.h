@@ -82,6 +82,9 @@ QString ExtractTabWord(int N, const QString& S);
 // S with a..z changed to A..Z, nothing else.
 QString UpperAscii(const QString& S);
 
+// Where the header draws a caption: this far right of its section's left.
+inline constexpr int HeaderCaptionIndent = 3;
+
 // ====================================================================
 // Header sections.
 struct THeaderSection {

@@ -352,7 +352,7 @@ void TTabLBHeader::Paint(QPainter& P) {
       if (Cw - Right < 2 || I == N - 1) Right = Cw;
       const QRect R = WinRect(Px(X), 0, Px(std::max(Right, X)), Ch);
       Cell(R);
-      TextOutClipped(P, R, Px(X + 3), TextTop, FSections->Strings(I), FFont.Font, CaptionColour(I));
+      TextOutClipped(P, R, Px(X + HeaderCaptionIndent), TextTop, FSections->Strings(I), FFont.Font, CaptionColour(I));
       Edge(R);
       if (Right >= Cw) break;
       X = Right;

@@ -112,7 +112,8 @@ void TEditImgForm::SetTimeText(const QString& Value) { Time->setText(Value); }
 void TEditImgForm::BitBtn1Click() {
   ui::TFileDialogParams Params;
   Params.Title = QStringLiteral("Select Image");
-  Params.Filter = QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp");
+  // Every picture the preview shows, and any other file by choice.
+  Params.Filter = QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Any File|*");
   Params.DefaultExt = QStringLiteral("jpg");
   // Only an existing folder can be the start.
   if (FileName->text().isEmpty() && QFileInfo(ImageDir).isDir()) Params.InitialDir = ImageDir;

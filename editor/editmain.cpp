@@ -34,11 +34,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Margins of the design, in pixels.
 constexpr int kPageMargin = 6;   // LyricsPanel, TagPanel ... inside their page
 constexpr int kFieldMargin = 8;  // fields inside the Other Info and Images panels
+constexpr int kNBTop = 2, kNBBottom = kPageMargin - 2;  // around the page control
 
 QFrame* Panel(QWidget* Parent, const char* Name, QFrame::Shape Shape = QFrame::NoFrame) {
   auto* P = new QFrame(Parent);
@@ -104,7 +107,7 @@ void TEditForm::CreateComponents() {
   NB->setObjectName(QStringLiteral("NB"));
   NB->setDocumentMode(false);
   auto* NBBox = new QVBoxLayout;
-  NBBox->setContentsMargins(kPageMargin - 2, 2, kPageMargin - 2, kPageMargin - 2);
+  NBBox->setContentsMargins(kPageMargin - 2, kNBTop, kPageMargin - 2, kNBBottom);
   NBBox->addWidget(NB);
   Column->addLayout(NBBox, 1);
   CreatePages();
@@ -250,8 +253,11 @@ QWidget* TEditForm::CreateTagPanel() {
   Genre->setObjectName(QStringLiteral("Genre"));
   Genre->setMaxVisibleItems(15);
   Genre->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  // Wide enough for "Ext. Artist" in red, so the fields do not move.
-  const int LabelWidth = fontMetrics().horizontalAdvance(QStringLiteral("Ext. Artist")) + 4;
+  // As wide as the widest caption a label can show ("Ext. Album" too), so
+  // the fields do not move when a label turns into its extended form.
+  int LabelWidth = 0;
+  for (const char* Caption : {"Title", "Artist", "Album", "Ext. Title", "Ext. Artist", "Ext. Album", "Year", "Comment"})
+    LabelWidth = std::max(LabelWidth, TitleLabel->fontMetrics().horizontalAdvance(QLatin1String(Caption)) + 4);
   for (QLabel* L : {TitleLabel, ArtistLabel, AlbumLabel, Label4, Label5, Label3}) {
     L->setMinimumWidth(LabelWidth);
     L->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -361,6 +367,11 @@ void TEditForm::CreatePages() {
   ImagesSL->setGeometry(kFieldMargin, ImagesHeader->y() + ImagesHeader->height(), 400, LineH * 8 + 8);
   ImagesSL->SetHeader(ImagesHeader);
   ImagesSL->Loaded();
+  // The rows' text stands under the header's captions, which are indented
+  // in their sections, not on the list's frame.
+  const int Indent = ImagesHeader->x() + ImagesHeader->ClientRect().x() + HeaderCaptionIndent - ImagesSL->x() -
+                     ImagesSL->FrameWidth();
+  for (int K = 1; K <= 3; ++K) ImagesSL->ColumnIndent()[std::size_t(K)] = std::max(Indent, 2);
   int X = kFieldMargin;
   const int ButtonsTop = ImagesSL->y() + ImagesSL->height() + 6;
   auto Button = [&](const char* Name, const QString& Caption, const QString& Hint, const char* Icon) {
@@ -476,13 +487,29 @@ void TEditForm::FormResize() {
                      LyricsPanel->height() - Image->y() - Lyrics->y());
 }
 
+int TEditForm::PageMinimumHeight() const {
+  // Each page's lowest part, whole, below the parts that have fixed places:
+  // the Tag page's fields and note, the lyrics box with its frame and scroll
+  // arrows, the information box, the image preview a few lines high.
+  const int Margins = 2 * kPageMargin;
+  const int Tag = Margins + TagPanel->layout()->minimumSize().height();
+  const int LyricsBox = Margins + Lyrics->y() + Lyrics->minimumSizeHint().height();
+  const int Info = Margins + ExtraInfo->y() + ExtraInfo->minimumSizeHint().height() + kPageMargin;
+  const int Images = Margins + Image->y() + 3 * fontMetrics().height();
+  return std::max({Tag, LyricsBox, Info, Images});
+}
+
 void TEditForm::UpdateSizeLimits() {
-  // The pages are never lower than the Tag page's fields; the marker stands
-  // where they end in the client, which is never lower than that.
-  const int TagMin = TagPanel->y() + TagPanel->layout()->minimumSize().height() + kPageMargin;
-  for (QWidget* Page : {LyricsPage, TagPage, CommentsPage, ImagesPage}) Page->setMinimumHeight(TagMin);
+  // The pages are never lower than their fields need.
+  const int PageMin = PageMinimumHeight();
+  for (QWidget* Page : {LyricsPage, TagPage, CommentsPage, ImagesPage}) Page->setMinimumHeight(PageMin);
+  // The window: menu, toolbar, file name and the page control around the
+  // pages, each at its smallest, counted here rather than taken from the
+  // layouts, which keep what their parts needed when they were first asked.
   const int MenuH = menuBar()->sizeHint().height();
-  ScreenMarker->move(0, layout()->minimumSize().height() - MenuH);
+  const int ClientMin = ButtonsPanel->height() + TopPanel->layout()->minimumSize().height() + kNBTop +
+                        NB->minimumSizeHint().height() + kNBBottom;
+  ScreenMarker->move(0, ClientMin);
   const int MinW = LyricsSizePanel->x() + LyricsSizePanel->width() + 3 * LoadListBtn->x() + ButtonsPanel->x();
   const int MinH = MenuH + ScreenMarker->y();
   setMinimumSize(MinW, MinH);

@@ -262,6 +262,7 @@ class TEditForm : public QMainWindow {
   void ConnectHandlers();
   void LayoutToolbarPanels(int D);
   void UpdateSizeLimits();
+  int PageMinimumHeight() const;
   void ExtLabelRule(TEdit* Edit, QLabel* Label, const QString& Plain);
   void InstallShortcutGuard();
   // Moves every stamp of [From, To) of the document by Delta hundredths as

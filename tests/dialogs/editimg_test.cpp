@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -80,7 +81,7 @@ TEST(EditImgForm, BrowseStartsInTheImageFolderOrOnTheName) {
   const ui::TFileDialogParams& First = Fake.FileDialogs[0].Params;
   EXPECT_FALSE(Fake.FileDialogs[0].Save);
   EXPECT_EQ(First.Title, QStringLiteral("Select Image"));
-  EXPECT_EQ(First.Filter, QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp"));
+  EXPECT_EQ(First.Filter, QStringLiteral("Images|*.jpg;*.jpeg;*.gif;*.bmp;*.png|Any File|*"));
   EXPECT_EQ(First.DefaultExt, QStringLiteral("jpg"));
   EXPECT_EQ(First.InitialDir, Track.path());
   EXPECT_EQ(First.FileName, QString());
@@ -98,6 +99,32 @@ TEST(EditImgForm, BrowseStartsInTheImageFolderOrOnTheName) {
   F.ImageDir = Track.filePath(QStringLiteral("gone"));
   F.BitBtn1Click();
   EXPECT_EQ(Fake.FileDialogs[2].Params.InitialDir, QString());
+}
+
+// The browser offers every picture the preview shows (PNG too) first, and
+// any file second.
+TEST(EditImgForm, BrowseOffersEveryPictureThePreviewShows) {
+  TFakeUi Fake;
+  TEditImgForm F;
+  F.BitBtn1Click();
+  ASSERT_EQ(Fake.FileDialogs.size(), 1u);
+  const QStringList Entries = ui::QtFilter(Fake.FileDialogs[0].Params.Filter).split(QStringLiteral(";;"));
+  ASSERT_EQ(Entries.size(), 2);
+  auto Offers = [](const QString& Entry, const QString& Name) {
+    const QString Patterns = Entry.section(QLatin1Char('('), 1).chopped(1);
+    for (const QString& P : Patterns.split(QLatin1Char(' ')))
+      if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(P),
+                             QRegularExpression::CaseInsensitiveOption)
+              .match(Name)
+              .hasMatch())
+        return true;
+    return false;
+  };
+  for (const char* Name : {"front.jpg", "front.jpeg", "back.gif", "scan.bmp", "cover.png", "COVER.PNG"})
+    EXPECT_TRUE(Offers(Entries[0], QString::fromLatin1(Name))) << Name;
+  EXPECT_FALSE(Offers(Entries[0], QStringLiteral("notes.txt")));
+  EXPECT_TRUE(Entries[1].startsWith(QStringLiteral("Any File")));
+  EXPECT_TRUE(Offers(Entries[1], QStringLiteral("notes.txt")));
 }
 
 }  // namespace
