@@ -74,6 +74,7 @@ void TEditForm::LoadTrack(const QString& Name) {
   FileState = TFileState{};
   FileStamp = -1;
   TrackLengthMs = 0;
+  UpdateWindowTitle();
   // A file that cannot be opened for writing shows its name and nothing else.
   if (!TagFile->OpenFile(false)) return;
   // The state before reading: a change made while reading refuses the save.
@@ -97,6 +98,7 @@ void TEditForm::LoadTrack(const QString& Name) {
   Lyrics->setFocus();
   Modified = false;
   OfferRecovery();
+  UpdateWindowTitle();
 }
 
 bool TEditForm::SaveTrack() {
@@ -134,6 +136,7 @@ bool TEditForm::SaveTrack() {
   Modified = false;
   Save1->setEnabled(false);
   SaveListBtn->setEnabled(false);
+  UpdateWindowTitle();
   return true;
 }
 
@@ -160,6 +163,7 @@ void TEditForm::ClearPages() {
   Genre->setCurrentIndex(-1);
   EnablePages(false);
   Modified = false;
+  UpdateWindowTitle();
 }
 
 void TEditForm::EnablePages(bool Flag) {
@@ -183,6 +187,7 @@ void TEditForm::FieldChange() {
   Modified = true;
   if (!Save1->isEnabled()) Save1->setEnabled(true);
   if (!SaveListBtn->isEnabled()) SaveListBtn->setEnabled(true);
+  if (!isWindowModified()) UpdateWindowTitle();
 }
 
 void TEditForm::AddRecent(const QString& Name) {

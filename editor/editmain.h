@@ -155,6 +155,8 @@ class TEditForm : public QMainWindow {
   void Open1Click();
   void Save1Click();
   void OpenPlayingmp31Click();
+  // The caption names the track and shows whether it is Modified.
+  void UpdateWindowTitle();
 
   // ---- Tag and Other Info pages, Edit menu (pages.cpp).
   void TitleChange();

@@ -1,5 +1,5 @@
 // versedit: the Versemark editor. One optional argument: a track to open.
-#include "dialogs/appicon.h"
+#include "editor/desktopapp.h"
 #include "editor/editmain.h"
 #include "editor/signals.h"
 #include "platform/filelock.h"
@@ -55,13 +55,11 @@ struct TFirstPaint : QObject {
 int main(int argc, char** argv) {
   // A save past the file-size limit fails with an error and keeps the old tag.
   IgnoreFileSizeLimitSignal();
+  // The desktop's file dialogs where its portal offers them: Qt chooses
+  // them when the application object is made.
+  UsePortalDialogsWhereOffered();
   QApplication App(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("versedit"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Versemark"));
-  // The desktop entry's name (without ".desktop"): the desktop takes the
-  // window's icon and name from it.
-  QGuiApplication::setDesktopFileName(QString::fromLatin1(VersemarkIconName()));
-  QApplication::setWindowIcon(VersemarkIcon());
+  SetUpApplication();
   QStringList Args = QApplication::arguments();
   Args.removeFirst();
   TEditForm Form({}, Args);

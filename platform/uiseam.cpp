@@ -7,7 +7,14 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -15,20 +22,50 @@ namespace {
 TQtUiSeam RealSeam;
 TUiSeam* Current = nullptr;
 
-QString ProgramCaption(const QString& Caption) {
-  if (!Caption.isEmpty()) return Caption;
-  QString Name = QGuiApplication::applicationDisplayName();
-  return Name.isEmpty() ? QStringLiteral("Versemark") : Name;
-}
+QString ProgramCaption(const QString& Caption) { return Caption.isEmpty() ? QStringLiteral("Versemark") : Caption; }
 
-void PrepareDialog(QFileDialog& Dialog, const TFileDialogParams& Params) {
+// Most of the screen the dialog opens on.
+QSize Screen(const QFileDialog& Dialog) {
+  const QWidget* Near = Dialog.parentWidget() ? Dialog.parentWidget() : &Dialog;
+  const QScreen* S = Near->screen() ? Near->screen() : QGuiApplication::primaryScreen();
+  return S ? S->availableGeometry().size() * 0.9 : QSize(1024, 768);
+}
+}  // namespace
+
+void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogParams& Params) {
   Dialog.setWindowTitle(Params.Title);
   Dialog.setNameFilter(QtFilter(Params.Filter));
   Dialog.setDefaultSuffix(Params.DefaultExt);
   if (!Params.InitialDir.isEmpty()) Dialog.setDirectory(Params.InitialDir);
   if (!Params.FileName.isEmpty()) Dialog.selectFile(Params.FileName);
+  // Qt's own dialog (the desktop's dialogs size themselves) opens at its
+  // smallest, its list's columns too narrow for names, types and dates:
+  // columns wide enough (never narrower than the user left them) and room
+  // for them, within the screen.
+  const QFontMetrics M(Dialog.font());
+  const int Char = M.averageCharWidth();
+  int Columns = 0;
+  if (auto* Tree = Dialog.findChild<QTreeView*>(QStringLiteral("treeView")); Tree && Tree->header()->count() == 4) {
+    QHeaderView* H = Tree->header();
+    const QFontMetrics T(Tree->font());
+    const QString Date = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
+    const int Need[4] = {Char * 36, T.horizontalAdvance(QStringLiteral("999.9 MiB")), T.horizontalAdvance(QStringLiteral("plain text document")),
+                         T.horizontalAdvance(Date)};
+    for (int I = 0; I < 4; ++I) {
+      if (H->sectionSize(I) < Need[I] + 3 * Char) H->resizeSection(I, Need[I] + 3 * Char);
+      Columns += H->sectionSize(I);
+    }
+    // Beside the list: the places, the frames and the scroll bar.
+    Columns += Char * 28;
+    if (const int Over = Columns - Screen(Dialog).width(); Over > 0) {
+      // A small screen: the names give up what the list cannot have.
+      H->resizeSection(0, std::max(Char * 16, H->sectionSize(0) - Over));
+      Columns -= Over;
+    }
+  }
+  const QSize Size(std::max(Char * 120, Columns), M.lineSpacing() * 30);
+  Dialog.resize(Size.boundedTo(Screen(Dialog)).expandedTo(Dialog.minimumSizeHint()));
 }
-}  // namespace
 
 TUiSeam& Ui() { return Current ? *Current : RealSeam; }
 
@@ -74,7 +111,7 @@ TMsgResult TQtUiSeam::MessageBox(QWidget* Parent, const QString& Text, TMsgKind 
 
 std::optional<QString> TQtUiSeam::OpenFileName(QWidget* Parent, const TFileDialogParams& Params) {
   QFileDialog Dialog(Parent);
-  PrepareDialog(Dialog, Params);
+  PrepareFileDialog(Dialog, Params);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setFileMode(QFileDialog::ExistingFile);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -83,7 +120,7 @@ std::optional<QString> TQtUiSeam::OpenFileName(QWidget* Parent, const TFileDialo
 
 std::optional<QString> TQtUiSeam::SaveFileName(QWidget* Parent, const TFileDialogParams& Params) {
   QFileDialog Dialog(Parent);
-  PrepareDialog(Dialog, Params);
+  PrepareFileDialog(Dialog, Params);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setOption(QFileDialog::DontConfirmOverwrite, !Params.OverwritePrompt);

@@ -14,6 +14,7 @@
 #include <optional>
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace ui {
@@ -61,6 +62,9 @@ void SetUi(TUiSeam* Seam);
 
 // "MP3 Files|*.mp3;*.wav|Any File|*.*" -> "MP3 Files (*.mp3 *.wav);;Any File (*)".
 QString QtFilter(const QString& Filter);
+// A file dialog set up as Params describe it, at a size that shows its
+// list's columns (Qt's own dialog opens too small).
+void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogParams& Params);
 
 // The real desktop over Qt's widgets.
 class TQtUiSeam : public TUiSeam {
