@@ -120,6 +120,7 @@ TEST_F(VersetagTest, ChangeBetweenReadAndWriteIsRefused) {
     const std::string File = Track(Audio + Id3Old);
     Track(std::string(500, 'o') + Id3("Other track"), "other.mp3");
     RunOptions O;
+    O.Program = VERSETAG_RACING_PATH;
     O.Env = {"VERSETAG_TEST_BEFORE_SAVE=cd '" + Dir.string() + "' && sleep 0.01 && " + R.Command};
     const std::string Expected = [&] {
       // What the command makes of the track, on a copy.

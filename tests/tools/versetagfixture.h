@@ -88,6 +88,9 @@ protected:
     std::vector<std::string> Env;      // NAME=VALUE added to the environment
     long FileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, as ulimit -f sets it
     std::string InFrom;                // standard input from this file ("": the test's own)
+    // The program run: the race tests' build runs VERSETAG_TEST_BEFORE_SAVE
+    // between a track's read and its save.
+    const char* Program = VERSETAG_PATH;
   };
 
   // Runs the tool; its standard output goes to OutTo when given.
@@ -100,7 +103,7 @@ protected:
   Result Run(const std::vector<std::string>& Args, const RunOptions& O) {
     const std::string OutName = O.OutTo.empty() ? (Dir / ".stdout").string() : O.OutTo;
     const std::string ErrName = (Dir / ".stderr").string();
-    std::vector<std::string> All{VERSETAG_PATH};
+    std::vector<std::string> All{O.Program};
     All.insert(All.end(), Args.begin(), Args.end());
     std::vector<char*> Argv;
     for (auto& A : All) Argv.push_back(A.data());
@@ -126,12 +129,12 @@ protected:
         const rlimit L{static_cast<rlim_t>(O.FileSizeLimit), static_cast<rlim_t>(O.FileSizeLimit)};
         ::setrlimit(RLIMIT_FSIZE, &L);
       }
-      ::execv(VERSETAG_PATH, Argv.data());
+      ::execv(O.Program, Argv.data());
       ::_exit(127);
     }
     if (Pipe[1] >= 0) ::close(Pipe[1]);
     if (Pid < 0) {
-      ADD_FAILURE() << "cannot start " << VERSETAG_PATH;
+      ADD_FAILURE() << "cannot start " << O.Program;
       return R;
     }
     int WStatus = 0;

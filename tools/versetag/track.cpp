@@ -94,9 +94,12 @@ void Track::Load(const std::string& Name, bool ForWriting) {
 void Track::Save(uint8_t Version, bool Sync) {
   const std::string Name = Tag.FileName();
   const bool Version1 = (Version == 0 ? Tags.Lyrics3Ver : Version) == 1;
-  // Tests change the track here, between the read and the save.
+#ifdef VERSETAG_RACING
+  // Only in the race tests' own build (never installed): another program
+  // changes the track here, between the read and the save.
   if (const char* Hook = std::getenv("VERSETAG_TEST_BEFORE_SAVE"); Hook && *Hook)
     if (std::system(Hook) != 0) Warn("the test hook failed");
+#endif
   Tag.SetExpectedIdentity(&ReadAs);
   Tag.SetSyncWrites(Sync);
   Tags.Lyrics3Ver = Version;
