@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "testutil.h"
+#include "common/paintutil.h"
 
 namespace {
 

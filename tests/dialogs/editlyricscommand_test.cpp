@@ -1,7 +1,7 @@
 // The "Edit Lyrics" registry keys and the desktop entry made from them.
 #include "dialogs/editlyricscommand.h"
 #include "platform/desktopentry.h"
-#include "xdgenv.h"
+#include "common/xdgenv.h"
 
 #include <QProcess>
 #include <QStandardPaths>

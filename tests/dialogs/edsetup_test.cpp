@@ -4,7 +4,7 @@
 #include "dialogs/edsetup.h"
 #include "platform/desktopentry.h"
 #include "platform/posixfile.h"
-#include "xdgenv.h"
+#include "common/xdgenv.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // over a real file in a temporary data folder.
 #include "platform/posixfile.h"
 #include "platform/registry.h"
-#include "xdgenv.h"
+#include "common/xdgenv.h"
 
 #include <QDir>
 

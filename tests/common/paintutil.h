@@ -1,4 +1,4 @@
-// Offscreen rendering helpers for the control tests.
+// Offscreen rendering helpers for the tests that paint.
 #pragma once
 
 #include "platform/canvas.h"

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testutil.h"
+#include "common/paintutil.h"
 
 namespace {
 
