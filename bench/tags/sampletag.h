@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/tagbytes.h"
 #include "tags/tracktags.h"
 
 namespace sampletag {
@@ -65,15 +66,7 @@ inline TSampleTag MakeSample() {
   return T;
 }
 
-inline std::string Pad(uint32_t N, int Width) {
-  char Buf[16];
-  std::snprintf(Buf, sizeof Buf, "%0*u", Width, N);
-  return Buf;
-}
-
-inline std::string Field(const char* Id, const std::string& Data) {
-  return std::string(Id) + Pad(static_cast<uint32_t>(Data.size()), 5) + Data;
-}
+using tagbytes::Field;
 
 inline std::string JoinCrLf(const TStrings& Lines) {
   std::string S;
@@ -81,22 +74,9 @@ inline std::string JoinCrLf(const TStrings& Lines) {
   return S;
 }
 
-inline void PutText(std::string& Block, std::size_t Offset, std::size_t Width, const std::string& S) {
-  std::size_t N = S.size() < Width ? S.size() : Width;
-  Block.replace(Offset, N, S.substr(0, N));
-}
-
 // The 128-byte ID3v1 tag.
 inline std::string ID3v1Tag(const TSampleTag& T) {
-  std::string B(128, '\0');
-  PutText(B, 0, 3, "TAG");
-  PutText(B, 3, 30, T.Title);
-  PutText(B, 33, 30, T.Artist);
-  PutText(B, 63, 30, T.Album);
-  PutText(B, 93, 4, T.Year);
-  PutText(B, 97, 30, T.Comment);
-  B[127] = static_cast<char>(T.Genre);
-  return B;
+  return tagbytes::Id3(T.Title, T.Artist, T.Album, T.Year, T.Comment, T.Genre);
 }
 
 // The whole tag area: Lyrics3 v2.00 tag followed by the ID3v1 tag.
@@ -123,7 +103,7 @@ inline std::string TagArea(const TSampleTag& T) {
   Tag += Field("LYR", JoinCrLf(T.Lyrics));
   Tag += Field("INF", JoinCrLf(T.Info));
   Tag += Field("IMG", ImgText);
-  Tag += Pad(static_cast<uint32_t>(Tag.size()), 6) + "LYRICS200";
+  Tag += tagbytes::Digits(Tag.size(), 6) + "LYRICS200";
   return Tag + ID3v1Tag(T);
 }
 

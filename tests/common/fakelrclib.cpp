@@ -324,6 +324,10 @@ void TFakeLrclib::Accept() {
   }
 }
 
+// Whether this worker's request still counts as one at once: it stops when its
+// answer starts, before the client can see it and send the next request.
+static thread_local bool GCounted = false;
+
 void TFakeLrclib::Work() {
   for (;;) {
     int Fd = -1;
@@ -337,8 +341,10 @@ void TFakeLrclib::Work() {
     const int Busy = ++FBusy;
     for (int Most = FMostBusy.load(); Busy > Most && !FMostBusy.compare_exchange_weak(Most, Busy);) {
     }
+    GCounted = true;
     Handle(Fd);
-    --FBusy;
+    if (GCounted) --FBusy;
+    GCounted = false;
     ::close(Fd);
   }
 }
@@ -412,6 +418,10 @@ void TFakeLrclib::Handle(int Fd) {
     Answer = {S.Status, S.Body, S.Headers};
   } else {
     Answer = Serve(R);
+  }
+  if (GCounted) {
+    --FBusy;
+    GCounted = false;
   }
   const std::string Head = "HTTP/1.1 " + std::to_string(Answer.Status) + " " + Reason(Answer.Status) +
                            "\r\nContent-Type: application/json\r\nContent-Length: " +

@@ -13,50 +13,26 @@
 #include <string>
 #include <string_view>
 
+#include "common/tagbytes.h"
 #include "tags/tags.h"
 
 namespace tagtest {
 
 namespace fs = std::filesystem;
 
-inline std::string Pad(std::string_view S, std::size_t Width) {
-  std::string R(S.substr(0, Width));
-  R.resize(Width, '\0');
-  return R;
-}
-
-inline std::string Digits(std::size_t N, int Width) {
-  char Buf[32];
-  std::snprintf(Buf, sizeof Buf, "%0*zu", Width, N);
-  return Buf;
-}
-
-// A 128-byte ID3v1 tag.
-inline std::string Id3(std::string_view Title = "", std::string_view Artist = "",
-                       std::string_view Album = "", std::string_view Year = "",
-                       std::string_view Comment = "", uint8_t Genre = 0) {
-  std::string T = "TAG" + Pad(Title, 30) + Pad(Artist, 30) + Pad(Album, 30) + Pad(Year, 4) +
-                  Pad(Comment, 30);
-  T += static_cast<char>(Genre);
-  return T;
-}
-
-// One Lyrics3 v2.00 field: id, 5-digit size, data.
-inline std::string Field(std::string_view Id, std::string_view Data) {
-  return std::string(Id) + Digits(Data.size(), 5) + std::string(Data);
-}
+using tagbytes::Digits;
+using tagbytes::Field;
+using tagbytes::Id3;
+using tagbytes::Pad;
 
 // A version 2.00 tag from its fields (without the ID3v1 tag).
 inline std::string V2(std::initializer_list<std::string> Fields) {
-  std::string T = "LYRICSBEGIN";
-  for (const auto& F : Fields) T += F;
-  return T + Digits(T.size(), 6) + "LYRICS200";
+  std::string All;
+  for (const auto& F : Fields) All += F;
+  return tagbytes::V2Tag(All);
 }
 
-// A version 1 tag (without the ID3v1 tag).
-inline std::string V1(std::string_view Text) {
-  return "LYRICSBEGIN" + std::string(Text) + "LYRICSEND";
-}
+inline std::string V1(std::string_view Text) { return tagbytes::V1Tag(Text); }
 
 // Audio-like bytes that hold no marker.
 inline std::string Audio(std::size_t N) {

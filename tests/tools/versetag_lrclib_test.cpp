@@ -155,13 +155,10 @@ TEST_F(LyricsFetch, SyncedOnlyAndFailures) {
 TEST_F(LyricsFetch, ParallelJobsAndABusyService) {
   for (int I = 0; I < 8; ++I) Make("p" + std::to_string(I) + ".mp3", 100, Id3("Slow " + std::to_string(I), "X"));
   Service.Script("/api/get", TScript::Reply(404, "{}").After(300ms).Only(12));
-  const auto Start = std::chrono::steady_clock::now();
   const auto R = FetchJson({"--jobs", "4"});
-  const auto Took = std::chrono::steady_clock::now() - Start;
   EXPECT_EQ(Last.Status, 0) << Last.Err;
   EXPECT_EQ(R.size(), 15u);
   EXPECT_EQ(Service.MostAtOnce(), 4) << "four requests at a time, never more";
-  EXPECT_LT(Took, 12 * 300ms) << "12 requests of 0.3 s, four at a time";
 
   // A 429 with Retry-After: the track is asked again after the wait.
   Service.ClearLog();

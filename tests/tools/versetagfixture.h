@@ -1,6 +1,8 @@
 // Running the built versetag binary on tracks built byte by byte.
 #pragma once
 
+#include "common/tagbytes.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -40,31 +42,13 @@ inline void WriteFile(const fs::path& P, const std::string& Data) {
 
 // ---- Tag areas by hand.
 
-inline std::string Pad(std::string S, std::size_t N) {
-  S.resize(N, '\0');
-  return S;
-}
-
-inline std::string Id3(const std::string& Title, const std::string& Artist = "",
-                const std::string& Album = "", const std::string& Year = "",
-                const std::string& Comment = "", unsigned char Genre = 0) {
-  return "TAG" + Pad(Title, 30) + Pad(Artist, 30) + Pad(Album, 30) + Pad(Year, 4) +
-         Pad(Comment, 30) + std::string(1, static_cast<char>(Genre));
-}
-
-inline std::string Digits(std::size_t N, int Width) {
-  std::string S = std::to_string(N);
-  return std::string(Width - S.size(), '0') + S;
-}
-
-inline std::string Field(const std::string& Id, const std::string& Data) {
-  return Id + Digits(Data.size(), 5) + Data;
-}
-
+using tagbytes::Digits;
+using tagbytes::Field;
+using tagbytes::Id3;
+using tagbytes::Pad;
 // A Lyrics3 v2.00 tag around the given fields.
 inline std::string V2(const std::string& Fields, const std::string& Begin = "LYRICSBEGIN") {
-  const std::string Body = Begin + Fields;
-  return Body + Digits(Body.size(), 6) + "LYRICS200";
+  return tagbytes::V2Tag(Fields, Begin);
 }
 
 inline const std::string Audio(1000, '\0');
