@@ -12,7 +12,7 @@
 //   bench_search [SEARCHES] [CANCELS]     default 3 and 20
 #include "lyricsclient/getlyrdlg.h"
 #include "lyricsclient/songsel.h"
-#include "lyricsclient/testserver.h"
+#include "common/testserver.h"
 #include "common/fakeui.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "lyricsclient/getlyrparse.h"
 #include "lyricsclient/searchwait.h"
 #include "lyricsclient/songsel.h"
-#include "lyricsclient/testserver.h"
+#include "common/testserver.h"
 #include "lyricsclient/wininet.h"
 
 #include <QAction>

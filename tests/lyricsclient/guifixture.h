@@ -4,7 +4,7 @@
 
 #include "lyricsclient/sources.h"
 #include "lyricsclient/wininet.h"
-#include "testserver.h"
+#include "common/testserver.h"
 #include "../common/fakeui.h"
 
 #include <gtest/gtest.h>

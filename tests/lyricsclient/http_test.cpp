@@ -3,7 +3,7 @@
 // on several threads at once.
 #include "lyricsclient/http.h"
 #include "lyricsclient/wininet.h"
-#include "testserver.h"
+#include "common/testserver.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The site's query and the scraping of its pages, fed with stored text.
 #include "lyricsclient/getlyrparse.h"
-#include "testpages.h"
+#include "common/testpages.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "lyricsclient/getlyr.h"
 #include "lyricsclient/getlyrparse.h"
 #include "lyricsclient/wininet.h"
-#include "testserver.h"
+#include "common/testserver.h"
 
 #include <gtest/gtest.h>
 

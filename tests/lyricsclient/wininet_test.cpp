@@ -1,6 +1,6 @@
 // The run-time libcurl layer against the local test server.
 #include "lyricsclient/wininet.h"
-#include "testserver.h"
+#include "common/testserver.h"
 
 #include <gtest/gtest.h>
 

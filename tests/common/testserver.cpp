@@ -1,6 +1,6 @@
-#include "testserver.h"
+#include "common/testserver.h"
 
-#include "testpages.h"
+#include "common/testpages.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
