@@ -204,8 +204,7 @@ void PrintBlocks(const char* What, int Seconds, const TRun& Run, TEditForm& Form
 
 void BenchHung(const QTemporaryDir& Temp, int Seconds) {
   QProcess Other;
-  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "hung"});
-  if (!Other.waitForReadyRead(5000)) {
+  if (!StartFakePlayerProcess(Other, "hung")) {
     std::printf("the fake player did not start: no figures for a hung player\n");
     return;
   }
@@ -254,10 +253,7 @@ void BenchSlow(const QTemporaryDir& Temp, int Seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--fake-mpris") == 0) {
-    QCoreApplication App(argc, argv);
-    return RunFakePlayerProcess(QString::fromLocal8Bit(argv[2]));
-  }
+  if (int Status = 0; RunAsFakePlayer(argc, argv, Status)) return Status;
   EnterPrivateBus(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   TTimedApp App(argc, argv);

@@ -105,8 +105,7 @@ void BenchFake(int N) {
 
 void BenchHung(int Ticks) {
   QProcess Other;
-  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "hung"});
-  if (!Other.waitForReadyRead(5000)) {
+  if (!StartFakePlayerProcess(Other, "hung")) {
     std::printf("the fake player did not start: no figures for a hung player\n");
     return;
   }
@@ -152,10 +151,7 @@ void BenchHung(int Ticks) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--fake-mpris") == 0) {
-    QCoreApplication App(argc, argv);
-    return RunFakePlayerProcess(QString::fromLocal8Bit(argv[2]));
-  }
+  if (int Status = 0; RunAsFakePlayer(argc, argv, Status)) return Status;
   EnterPrivateBus(argc, argv);
   QCoreApplication App(argc, argv);
   if (!HavePrivateBus()) {

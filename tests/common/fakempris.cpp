@@ -6,10 +6,12 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <iostream>
 #include <string>
@@ -237,6 +239,8 @@ void TFakeMpris::Release() {
   if (FHung.exchange(false)) FGate.release();
 }
 
+namespace {
+
 int RunFakePlayerProcess(const QString& Suffix) {
   TFakeMpris Player(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), Suffix);
   if (!Player.Ready()) return 1;
@@ -251,4 +255,18 @@ int RunFakePlayerProcess(const QString& Suffix) {
   while (std::getline(std::cin, Line)) {
   }
   return 0;
+}
+
+}  // namespace
+
+bool StartFakePlayerProcess(QProcess& Player, const QString& Suffix) {
+  Player.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--fake-mpris"), Suffix});
+  return Player.waitForReadyRead(5000);
+}
+
+bool RunAsFakePlayer(int argc, char** argv, int& Status) {
+  if (argc != 3 || std::strcmp(argv[1], "--fake-mpris") != 0) return false;
+  QCoreApplication App(argc, argv);
+  Status = RunFakePlayerProcess(QString::fromLocal8Bit(argv[2]));
+  return true;
 }

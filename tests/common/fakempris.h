@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QMutex>
 #include <QSemaphore>
 #include <QString>
@@ -75,6 +76,10 @@ class TFakeMpris {
   TThread* FThread = nullptr;
 };
 
-// Runs a fake player named Suffix on the session bus until stdin closes,
-// playing a 200-second track at 12 s. For a player in another process.
-int RunFakePlayerProcess(const QString& Suffix);
+// A fake player in another process: this program started again with
+// "--fake-mpris SUFFIX". It plays a 200-second track at 12 s on the session
+// bus until its standard input closes. False when it did not come up in 5 s.
+bool StartFakePlayerProcess(QProcess& Player, const QString& Suffix);
+// At the start of a test program's main: when it was started as such a fake
+// player, runs it and returns true with its exit status.
+bool RunAsFakePlayer(int argc, char** argv, int& Status);

@@ -8,10 +8,7 @@
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--fake-mpris") == 0) {
-    QCoreApplication App(argc, argv);
-    return RunFakePlayerProcess(QString::fromLocal8Bit(argv[2]));
-  }
+  if (int Status = 0; RunAsFakePlayer(argc, argv, Status)) return Status;
   EnterPrivateBus(argc, argv);
   QCoreApplication App(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

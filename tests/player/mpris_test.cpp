@@ -502,8 +502,7 @@ TEST_F(MprisTest, ThePlayerStartedHereWinsThenTheOneUsedLast) {
   EXPECT_EQ(Window->CurrentPlayer(), Fake->Service()) << "the one used last";
 
   QProcess Other;
-  Other.start(QCoreApplication::applicationFilePath(), {"--fake-mpris", "ours"});
-  ASSERT_TRUE(Other.waitForReadyRead(5000));
+  ASSERT_TRUE(StartFakePlayerProcess(Other, "ours"));
   player::SetStartedPlayerPid(Other.processId());
   Settle();
   EXPECT_EQ(Window->CurrentPlayer(), "org.mpris.MediaPlayer2.ours");
