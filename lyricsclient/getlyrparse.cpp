@@ -4,6 +4,7 @@
 // search remembers where it found its marker, so a page costs time linear in
 // its size however its markers are arranged.
 #include "lyricsclient/getlyrparse.h"
+#include "lyricsclient/urlencode.h"
 
 #include "support/strutil.h"
 
@@ -128,24 +129,7 @@ std::string TLyricsSite::Host() const {
 // ---- Query.
 
 std::string EncodeQueryField(std::string_view Text) {
-  static constexpr std::string_view kKept = "-._~!$'()*,/:;@";
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const std::string Trimmed = TrimStr(ShortStr(Text));
-  std::string Out;
-  Out.reserve(Trimmed.size() * 3);
-  for (char C : Trimmed) {
-    const auto U = static_cast<unsigned char>(C);
-    if (C == ' ') {
-      Out += '+';
-    } else if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || IsDigit(C) || kKept.find(C) != npos) {
-      Out += C;
-    } else {
-      Out += '%';
-      Out += kHex[U >> 4];
-      Out += kHex[U & 15];
-    }
-  }
-  return Out;
+  return PercentEncode(TrimStr(ShortStr(Text)), "-._~!$'()*,/:;@", true);
 }
 
 std::string BuildQueryUrl(const TLyricsSite& Site, std::string_view Title, std::string_view Artist,

@@ -1,5 +1,6 @@
 // The LRCLIB service's addresses and answers.
 #include "lyricsclient/lrclibparse.h"
+#include "lyricsclient/urlencode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -131,22 +132,7 @@ std::optional<TServer> ServerOf(std::string_view Value) {
 // ---- Requests.
 
 std::string EncodeField(std::string_view Text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  const std::string_view T = CutUtf8(Trim(Text), kMaxQueryField);
-  std::string Out;
-  Out.reserve(T.size() * 3);
-  for (char C : T) {
-    const auto U = static_cast<unsigned char>(C);
-    if ((C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') || (C >= '0' && C <= '9') || C == '-' || C == '.' ||
-        C == '_' || C == '~') {
-      Out += C;
-    } else {
-      Out += '%';
-      Out += kHex[U >> 4];
-      Out += kHex[U & 15];
-    }
-  }
-  return Out;
+  return PercentEncode(CutUtf8(Trim(Text), kMaxQueryField), "-._~", false);
 }
 
 namespace {
