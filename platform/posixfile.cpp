@@ -235,6 +235,7 @@ void IdentityFrom(const struct stat& St, TFileIdentity& Id) {
   Id.Inode = static_cast<uint64_t>(St.st_ino);
   Id.Size = static_cast<int64_t>(St.st_size);
   Id.MTimeNs = static_cast<int64_t>(St.st_mtim.tv_sec) * 1000000000 + St.st_mtim.tv_nsec;
+  Id.CTimeNs = static_cast<int64_t>(St.st_ctim.tv_sec) * 1000000000 + St.st_ctim.tv_nsec;
 }
 
 }  // namespace

@@ -61,12 +61,15 @@ bool FileRemove(const std::string& Name);
 bool FileRename(const std::string& From, const std::string& To);
 
 // What tells one state of a file from another: the file itself (device and
-// inode), its size and its modification time to the nanosecond.
+// inode), its size, its modification time to the nanosecond, and its inode
+// change time, which every write moves on and no program can set back (a
+// program that restores the modification time after a change still moves it).
 struct TFileIdentity {
   uint64_t Device = 0;
   uint64_t Inode = 0;
   int64_t Size = -1;
   int64_t MTimeNs = 0;
+  int64_t CTimeNs = 0;
   bool operator==(const TFileIdentity&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/profile.h"
 
+#include "platform/regularfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -190,14 +192,9 @@ std::vector<std::string> TProfileText::Sections() const {
 
 TProfileText TProfileFile::Load() const {
   TProfileText T;
-  int Fd = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
-  if (Fd < 0) return T;
-  struct stat St {};
   // Only regular files: a FIFO or device would block or never end.
-  if (::fstat(Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-    ::close(Fd);
-    return T;
-  }
+  const int Fd = OpenRegularFile(FFileName.c_str());
+  if (Fd < 0) return T;
   std::string Data;
   char Buf[16384];
   for (;;) {
@@ -226,8 +223,12 @@ bool TProfileFile::Save(const TProfileText& Text) const {
     return false;
   }
   // The folder takes no new file: rewrite the file itself.
-  Fd = ::open(FFileName.c_str(), O_WRONLY | O_CLOEXEC);
+  Fd = ::open(FFileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) return false;
+  if (struct stat Now {}; ::fstat(Fd, &Now) != 0 || !S_ISREG(Now.st_mode)) {
+    ::close(Fd);
+    return false;
+  }
   bool Ok = WriteAll(Fd, Data) && ::ftruncate(Fd, static_cast<off_t>(Data.size())) == 0;
   return ::close(Fd) == 0 && Ok;
 }
@@ -259,4 +260,13 @@ std::string SettingsFilePath(const std::string& ProgDir, const std::string& Name
   ::mkdir(Base.c_str(), 0700);
   ::mkdir(Dir.c_str(), 0700);
   return Dir + "/" + Name;
+}
+
+std::string ProgramFolder() {
+  std::string Path(4096, '\0');
+  const ssize_t N = ::readlink("/proc/self/exe", Path.data(), Path.size());
+  if (N <= 0 || static_cast<std::size_t>(N) >= Path.size()) return {};
+  Path.resize(static_cast<std::size_t>(N));
+  const std::size_t Slash = Path.rfind('/');
+  return Slash == std::string::npos ? std::string() : Path.substr(0, Slash + 1);
 }

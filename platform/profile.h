@@ -95,3 +95,7 @@ class TProfileFile {
 // written; otherwise $XDG_CONFIG_HOME/versemark/Name ($HOME/.config without
 // XDG_CONFIG_HOME), whose folder is created when missing.
 std::string SettingsFilePath(const std::string& ProgDir, const std::string& Name);
+
+// The folder of the running program, ending in "/", as the bytes the system
+// names it (which need not be UTF-8); empty when it cannot be asked.
+std::string ProgramFolder();

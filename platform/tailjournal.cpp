@@ -184,23 +184,90 @@ std::string JournalFallbackPath(const std::string& AbsTrack) {
   return Folder + "/" + Hex + std::string(kSuffix);
 }
 
-bool JournalWrite(const TTailJournal& J, bool Sync, TJournalHandle& H) {
+namespace {
+
+// Whether others can put files into Folder or remove ours there: a folder the
+// user does not own, or one that others may write (the sticky bit included).
+// Such a folder gets no journal, or whoever can write it could block the saves.
+bool FolderShared(const std::string& Folder, std::string& Why) {
+  struct stat St {};
+  if (::stat(Folder.c_str(), &St) != 0) return false;  // the create says why
+  if (St.st_uid != ::geteuid()) {
+    Why = "the folder '" + Folder + "' belongs to another user";
+    return true;
+  }
+  if (St.st_mode & (S_IWGRP | S_IWOTH | S_ISVTX)) {
+    Why = "others can write the folder '" + Folder + "'";
+    return true;
+  }
+  return false;
+}
+
+// What the name of a journal holds when it exists; empty when that is a
+// journal of this user (a save's that could not be completed yet).
+std::string TakenBy(const std::string& Name) {
+  const int Fd = ::open(Name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  struct stat St {};
+  if (Fd < 0) {
+    if (::lstat(Name.c_str(), &St) == 0 && S_ISLNK(St.st_mode)) return "a symbolic link";
+    return std::strerror(errno);
+  }
+  std::string Why;
+  char Magic[8] = {};
+  if (::fstat(Fd, &St) != 0)
+    Why = std::strerror(errno);
+  else if (!S_ISREG(St.st_mode))
+    Why = S_ISDIR(St.st_mode) ? "a folder" : S_ISFIFO(St.st_mode) ? "a FIFO" : "not a regular file";
+  else if (St.st_uid != ::geteuid())
+    Why = "a file of another user";
+  else if (St.st_size > 0 && (FileReadAt(Fd, Magic, sizeof Magic, 0) != sizeof Magic ||
+                              (std::memcmp(Magic, kMagic, sizeof Magic) != 0 &&
+                               std::memcmp(Magic, kFrontMagic, sizeof Magic) != 0)))
+    Why = "a file that is no journal";
+  FileClose(Fd);
+  return Why;
+}
+
+}  // namespace
+
+bool JournalWrite(const TTailJournal& J, bool Sync, TJournalHandle& H, std::string* Why) {
   const std::string Bytes = EncodeJournal(J);
   const std::string Candidates[2] = {JournalBesidePath(J.Track), JournalFallbackPath(J.Track)};
   int Err = ENOENT;
+  std::string Reason;
+  auto Refuse = [&](const std::string& Text) {
+    if (Why) *Why = Text;
+    errno = Err;
+    return false;
+  };
   for (int I = 0; I < 2; ++I) {
     const std::string& Name = Candidates[I];
     if (Name.empty()) continue;
+    // Beside a track in a folder others can write, the fallback takes it.
+    if (I == 0 && FolderShared(FolderOf(Name), Reason)) continue;
     if (I == 1 && !MakeFolders(FolderOf(Name), Sync)) {
       Err = errno;
-      break;
+      return Refuse("cannot make the journal folder '" + FolderOf(Name) + "': " + std::strerror(Err) +
+                    (Reason.empty() ? "" : " (" + Reason + ")"));
     }
     const int Fd = FileCreateNew(Name, I == 0 ? 0666 : 0600);
     if (Fd < 0) {
       Err = errno;
       // A folder that cannot take the journal sends it to the fallback.
       if (I == 0 && (Err == EACCES || Err == EPERM || Err == EROFS || Err == ENAMETOOLONG)) continue;
-      break;
+      if (Err == EEXIST) {
+        const std::string Taken = TakenBy(Name);
+        // Something else holds the name: the fallback takes the journal.
+        if (I == 0 && !Taken.empty()) {
+          Reason = "'" + Name + "' is " + Taken;
+          continue;
+        }
+        return Refuse("'" + Name + "' is in the way (" +
+                      (Taken.empty() ? std::string("the journal of a save that could not be completed") : Taken) +
+                      (Reason.empty() ? "" : "; " + Reason) + ")");
+      }
+      return Refuse("cannot create the journal '" + Name + "': " + std::strerror(Err) +
+                    (Reason.empty() ? "" : " (" + Reason + ")"));
     }
     // Only a scan of the journals that found it this instant can hold it.
     bool Ok = FileLockExclusive(Fd, 1000) && FileWriteAt(Fd, Bytes.data(), Bytes.size(), 0) &&
@@ -209,15 +276,14 @@ bool JournalWrite(const TTailJournal& J, bool Sync, TJournalHandle& H) {
       Err = errno;
       FileRemove(Name);
       FileClose(Fd);
-      errno = Err;
-      return false;
+      return Refuse("cannot write the journal '" + Name + "': " + std::strerror(Err));
     }
     H.Path = Name;
     H.Fd = Fd;
     return true;
   }
-  errno = Err;
-  return false;
+  return Refuse(Reason.empty() ? std::string("no folder can take the journal")
+                               : Reason + ", and no folder of the user's can take the journal");
 }
 
 bool JournalRemove(TJournalHandle& H, bool Sync) {
@@ -238,7 +304,7 @@ void JournalRelease(TJournalHandle& H) {
   H.Fd = -1;
 }
 
-TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::string& Why) {
+TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::string& Why, int LockWaitMs) {
   // The journal: a regular file of a journal's size, never a link, held open
   // and locked until it is replayed or dropped.
   const int J = ::open(JournalPath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -257,15 +323,23 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
     return R;
   };
   if (J < 0) return Drop(TReplay::Invalid, "a symbolic link");
-  // A save still running holds its journal's lock.
-  if (!FileLockExclusive(J, 200)) {
-    Why = errno == EWOULDBLOCK ? "its save is still running" : std::strerror(errno);
-    return TReplay::Busy;
-  }
+  // Type first: nothing but a regular file is locked or read.
   struct stat JSt {}, TSt {};
   if (::fstat(J, &JSt) != 0 || !S_ISREG(JSt.st_mode)) {
     Why = S_ISREG(JSt.st_mode) ? std::strerror(errno) : "not a regular file";
     return TReplay::Failed;  // not ours to remove
+  }
+  // Someone else's file is neither read nor removed: only the user's own
+  // journal, or one by the file's owner, may be replayed. It stays for its
+  // writer, whose next open completes it.
+  if (JSt.st_uid != ::geteuid() && (Fd < 0 || ::fstat(Fd, &TSt) != 0 || JSt.st_uid != TSt.st_uid)) {
+    Why = "written by another user, whose next open completes it";
+    return TReplay::Failed;
+  }
+  // A save still running holds its journal's lock.
+  if (!FileLockExclusive(J, LockWaitMs)) {
+    Why = errno == EWOULDBLOCK ? "its save is still running" : std::strerror(errno);
+    return TReplay::Busy;
   }
   if (JSt.st_size > static_cast<off_t>(kJournalMaxSize)) return Drop(TReplay::Invalid, "larger than any journal");
   std::string Bytes(static_cast<std::size_t>(JSt.st_size), '\0');
@@ -279,13 +353,6 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
 
   if (::fstat(Fd, &TSt) != 0) {
     Why = std::strerror(errno);
-    return TReplay::Failed;
-  }
-  // Someone else's journal could write anything into the file: only the
-  // user's own, or one by the file's owner, is replayed.
-  // It stays for its writer, whose next open replays it.
-  if (JSt.st_uid != ::geteuid() && JSt.st_uid != TSt.st_uid) {
-    Why = "written by another user, whose next open completes it";
     return TReplay::Failed;
   }
   // The device number may change between boots; the inode, the size and the

@@ -14,7 +14,8 @@
 // range are written exactly as before, and both kinds are read.
 //
 // The journal lies beside the file, hidden (".NAME-vmjournal"). When that
-// folder cannot take it (not writable, or the name would be too long) it goes
+// folder cannot take it (not writable, shared with others, the name taken by
+// something else, or the name would be too long) it goes
 // to the user's state folder ($XDG_STATE_HOME/versemark/journals, by default
 // ~/.local/state/...), named by a hash of the file's path.
 #pragma once
@@ -75,9 +76,12 @@ struct TJournalHandle {
 };
 
 // Writes J (its Track names the file) beside the track, else in the fallback
-// folder, and, with Sync, makes it durable with its folder entry. False with
-// errno set; nothing is left then.
-bool JournalWrite(const TTailJournal& J, bool Sync, TJournalHandle& H);
+// folder, and, with Sync, makes it durable with its folder entry. The
+// fallback takes it also when the track's folder belongs to another user or
+// others can write it (sticky or group/world-writable), and when its name
+// there is taken by anything but a journal of this user. False with errno set
+// and, in Why, what blocked it; nothing is left then.
+bool JournalWrite(const TTailJournal& J, bool Sync, TJournalHandle& H, std::string* Why = nullptr);
 // Removes the journal once its save is complete. When it cannot be removed it
 // is emptied, so that it can never be replayed over a later change.
 bool JournalRemove(TJournalHandle& H, bool Sync);
@@ -97,7 +101,8 @@ enum class TReplay {
 // guard bytes in front unchanged, and not held by a running save. A journal of
 // another user (neither the file's owner nor this one) is never replayed: it
 // stays for its writer (Failed). Why gets the reason of any outcome but Replayed.
-TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::string& Why);
+// A running save's lock is waited for up to LockWaitMs (0: tried once).
+TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::string& Why, int LockWaitMs = 200);
 
 // Where reports of journals found go (replayed, ignored or kept): by default one
 // line on standard error. The tag store never shows messages; programs may

@@ -79,7 +79,7 @@ bool TMP3TagFile::OpenFile(bool ReadOnly) {
     errno = ENAMETOOLONG;
     return false;
   }
-  RecoverJournals(FFileName);
+  FSavePending = RecoverJournals(FFileName);
   int64_t Size = 0;
   FHandle = ::FileOpen(FFileName, ReadOnly, &Size);
   if (FHandle < 0) return false;

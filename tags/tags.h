@@ -127,6 +127,10 @@ public:
   bool OpenFile(bool ReadOnly);
   void CloseFile();
   bool IsOpen() const { return FHandle >= 0; }
+  // The last OpenFile found a save of this track cut short that it could not
+  // complete (a read-only disk, another save still running): what it reads
+  // may be half old and half new.
+  bool SavePending() const { return FSavePending; }
 
   // Takes the exclusive lock of the open track, held until CloseFile; a save
   // takes it by itself for its duration, a caller takes it earlier to hold it
@@ -136,6 +140,9 @@ public:
   // with errno set: EWOULDBLOCK when another program held the lock throughout.
   bool LockFile();
   bool IsLocked() const { return FLocked; }
+  // The identity of the file held open (which a name replaced since no
+  // longer leads to); false when none is open.
+  bool HeldIdentity(TFileIdentity& Id) const;
   static void SetLockTimeout(int Ms);  // 2000 ms unless set
   static int LockTimeout();
 
@@ -191,6 +198,7 @@ protected:
   int FHandle = -1;
   bool FReadOnly = false;  // the open file is for reading only
   bool FLocked = false;    // this record holds the open file's lock
+  bool FSavePending = false;  // OpenFile left a journal of the track's
   std::array<uint8_t, 128> FID3Block{};
   bool FID3TagValid = false;
   uint8_t FLyrics3Ver = 0;
@@ -232,7 +240,7 @@ public:
   // longer the file expected (SetExpectedIdentity), when the tag cannot be
   // stored (a field over kLyrics3MaxField bytes, a tag over kLyrics3MaxTag, a
   // version 1 tag the reader would not find again: LastTooLarge() names what),
-  // or when a write fails.
+  // when the file is no MPEG audio (NotMp3), or when a write fails.
   bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
                     uint8_t Version);
   // Replaces the ID3v1 tag, or appends one, in the same safe way.
@@ -251,6 +259,7 @@ public:
     Front,       // the tag at the track's start cannot be written (LastSaveDetail says why)
     HardLinked,  // the track must be written anew, but it has other names (hard links)
     NoSpace,     // the track must be written anew, and its disk has too little room
+    NotMp3,      // the file is no MPEG audio (neither an ID3v2 header, a frame nor a tag): nothing written
   };
   // Why the last save failed; None after one that succeeded.
   TSaveError LastSaveError() const { return FSaveError; }

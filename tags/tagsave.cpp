@@ -1,11 +1,14 @@
 // Saving safely: one writer at a time, a check that the track is still the one
 // that was read, and a journal that makes every save all or nothing.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
 #include "platform/trackcopy.h"
+#include "tags/mp3check.h"
 #include "tags/tags.h"
 #include "tags/tagsimpl.h"
 
@@ -41,12 +45,25 @@ bool Exists(const std::string& Name) {
   return !Name.empty() && ::lstat(Name.c_str(), &St) == 0;
 }
 
+// Whether Name leads to the file of identity Held.
+bool NameLeadsTo(const std::string& Name, const TFileIdentity& Held) {
+  TFileIdentity Named;
+  return FileIdentity(Name, Named) && Named.Device == Held.Device && Named.Inode == Held.Inode;
+}
+
+// A journal of this user at Name (not emptied by a save that could not remove it).
+bool OwnJournal(const std::string& Name) {
+  struct stat St;
+  return !Name.empty() && ::lstat(Name.c_str(), &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() &&
+         St.st_size > 0;
+}
+
 // Replays the journal at Journal onto Fd (open for writing and locked) and
 // reports the outcome.
-void ReplayAndReport(int Fd, const std::string& Track, const std::string& Journal) {
+void ReplayAndReport(int Fd, const std::string& Track, const std::string& Journal, int LockWaitMs = 200) {
   std::string Why;
   TSignalDeferral Defer;
-  switch (JournalReplay(Fd, Journal, true, Why)) {
+  switch (JournalReplay(Fd, Journal, true, Why, LockWaitMs)) {
     case TReplay::Replayed:
       ReportJournal("completed the interrupted save of " + Quoted(Track));
       break;
@@ -84,24 +101,25 @@ void RemoveLeftover(const std::string& Track) {
   }
 }
 
-// Opens Track for writing, takes its lock, replays the journal at Journal
-// when it is still there and removes the new file of a save cut short.
-void RecoverTrack(const std::string& Track, const std::string& Journal) {
+// Opens Track for writing, takes its lock (waiting up to LockWaitMs), replays
+// the journal at Journal when it is still there and removes the new file of a
+// save cut short.
+void RecoverTrack(const std::string& Track, const std::string& Journal, int LockWaitMs) {
   const int Fd = FileOpen(Track, false);
   if (Fd < 0) {
     ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " +
                   Quoted(Journal) + ": " + std::strerror(errno));
     return;
   }
-  if (FileLockExclusive(Fd, GLockTimeoutMs)) {
+  if (FileLockExclusive(Fd, LockWaitMs)) {
     // The name must still lead to the file locked.
     TFileIdentity Named, Held;
     if (FileIdentity(Track, Named) && FileIdentityOf(Fd, Held) && Named.Device == Held.Device &&
         Named.Inode == Held.Inode) {
-      if (Exists(Journal)) ReplayAndReport(Fd, Track, Journal);
+      if (Exists(Journal)) ReplayAndReport(Fd, Track, Journal, std::min(LockWaitMs, 200));
       RemoveLeftover(Track);
     }
-  } else if (errno == EWOULDBLOCK) {
+  } else if (errno == EWOULDBLOCK && LockWaitMs > 0) {  // the start-up scan leaves it for the open
     ReportJournal(Quoted(Track) + " is being saved by another program; read as it is now");
   }
   FileClose(Fd);  // lets go of the lock
@@ -124,18 +142,25 @@ void ScanStateFolder() {
   std::sort(Names.begin(), Names.end());
   for (const auto& Journal : Names) {
     // The journal names its track; reading it needs no lock, replaying does.
-    const int Fd = FileOpen(Journal, true);
+    // Only the user's own regular files are read: never a link, a FIFO, a
+    // device or a file another user planted in a shared folder.
+    const int Fd = ::open(Journal.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) continue;
-    int64_t Size = 0;
+    struct stat St {};
     std::string Bytes;
-    if (FileGetSize(Fd, Size) && Size <= kJournalMaxSize) {
-      Bytes.resize(static_cast<std::size_t>(Size));
-      if (FileReadAt(Fd, Bytes.data(), Bytes.size(), 0) != Size) Bytes.clear();
+    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && St.st_uid == ::geteuid() && St.st_size <= kJournalMaxSize) {
+      Bytes.resize(static_cast<std::size_t>(St.st_size));
+      if (FileReadAt(Fd, Bytes.data(), Bytes.size(), 0) != St.st_size) Bytes.clear();
+    } else {
+      FileClose(Fd);
+      continue;  // not ours: left alone
     }
     FileClose(Fd);
+    // No lock is waited for here: a track or journal held by a running save
+    // is left for the next open of that track.
     TTailJournal J;
     if (DecodeJournal(Bytes, J)) {
-      if (Exists(J.Track)) RecoverTrack(J.Track, Journal);
+      if (Exists(J.Track)) RecoverTrack(J.Track, Journal, 0);
       // A track that is missing may be on a disk not mounted now: kept.
       continue;
     }
@@ -143,7 +168,7 @@ void ScanStateFolder() {
     // writing it (which holds the journal's lock). An empty track handle
     // cannot replay, so only the lock and the checks in JournalReplay run.
     std::string Why;
-    if (JournalReplay(-1, Journal, false, Why) == TReplay::Invalid)
+    if (JournalReplay(-1, Journal, false, Why, 0) == TReplay::Invalid)
       ReportJournal("removed the unfinished journal " + Quoted(Journal) + " (" + Why + ")");
   }
 }
@@ -152,10 +177,14 @@ void ScanStateFolder() {
 
 namespace tagsimpl {
 
-void RecoverJournals(const std::string& Name) {
+bool RecoverJournals(const std::string& Name) {
   if (!GStateFolderScanned) TMP3TagFile::RecoverInterruptedSaves();
   const std::string Journal = JournalBesidePath(Name);
-  if (Exists(Journal) || Exists(RewriteTempPath(Name))) RecoverTrack(Name, Journal);
+  if (Exists(Journal) || Exists(RewriteTempPath(Name))) RecoverTrack(Name, Journal, GLockTimeoutMs);
+  // A journal of the user's still there: its save is neither completed nor dropped.
+  const std::string Real = RealName(Name);
+  return OwnJournal(Journal) || (!Real.empty() && (OwnJournal(JournalBesidePath(Real)) ||
+                                                   OwnJournal(JournalFallbackPath(Real))));
 }
 
 }  // namespace tagsimpl
@@ -174,8 +203,12 @@ bool TMP3TagFile::LockFile() {
     return false;
   }
   if (FLocked) return true;
+  // Every try shares one wait: a name replaced meanwhile costs no second one.
+  using Clock = std::chrono::steady_clock;
+  const auto Deadline = Clock::now() + std::chrono::milliseconds(GLockTimeoutMs);
   for (int Try = 0; Try < 4; ++Try) {
-    if (!FileLockExclusive(FHandle, GLockTimeoutMs)) return false;
+    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - Clock::now()).count();
+    if (!FileLockExclusive(FHandle, static_cast<int>(std::max<int64_t>(Left, 0)))) return false;
     TFileIdentity Named, Held;
     if (!FileIdentityOf(FHandle, Held)) return false;
     if (FileIdentity(FFileName, Named) && Named.Device == Held.Device && Named.Inode == Held.Inode) {
@@ -189,6 +222,8 @@ bool TMP3TagFile::LockFile() {
   errno = EAGAIN;
   return false;
 }
+
+bool TMP3TagFile::HeldIdentity(TFileIdentity& Id) const { return IsOpen() && FileIdentityOf(FHandle, Id); }
 
 void TMP3TagFile::CompletePendingSaves() {
   // Beside the name given, beside the file itself when that is elsewhere, and
@@ -243,8 +278,11 @@ bool TMP3TagWriteFile::BeginSave() {
     FSaveLocked = true;
   }
   if (FHasExpected) {
-    TFileIdentity Now;
-    if (!FileIdentity(FFileName, Now) || !(Now == FExpected)) {
+    // The file held open is the one read, and the name still leads to it: a
+    // file moved onto the name since the lock was taken is not written past.
+    TFileIdentity Named, Held;
+    if (!FileIdentityOf(FHandle, Held) || !(Held == FExpected) || !FileIdentity(FFileName, Named) ||
+        Named.Device != Held.Device || Named.Inode != Held.Inode) {
       EndSave();
       return Fail(TSaveError::Changed, 0);
     }
@@ -253,6 +291,22 @@ bool TMP3TagWriteFile::BeginSave() {
     const int Err = errno;
     EndSave();
     return Fail(TSaveError::Read, Err);
+  }
+  // A tag goes only into MPEG audio: never appended to a text file or
+  // anything else a name or a link leads to.
+  const int64_t Size = FTail->FileSize;
+  std::string Head(static_cast<std::size_t>(std::min<int64_t>(Size, kMp3HeadBytes)), '\0');
+  if (!FTail->Ensure(Size - static_cast<int64_t>(kMp3TailBytes), Size) || FTail->Failed ||
+      FileReadAt(FHandle, Head.data(), Head.size(), 0) != static_cast<int64_t>(Head.size())) {
+    const int Err = errno ? errno : EIO;
+    EndSave();
+    return Fail(TSaveError::Read, Err);
+  }
+  const int64_t TailFrom = std::max<int64_t>(0, Size - static_cast<int64_t>(kMp3TailBytes));
+  if (!LooksLikeMp3(Head, FTail->Bytes(TailFrom, Size))) {
+    EndSave();
+    FSaveDetail = "not an MP3 file";
+    return Fail(TSaveError::NotMp3, 0);
   }
   return true;
 }
@@ -314,12 +368,19 @@ bool TMP3TagWriteFile::ReplaceAreas(int64_t Start, const std::string& NewArea, i
   {
     TSignalDeferral Defer;  // SIGINT, SIGTERM, SIGHUP wait for the end of the save
     TJournalHandle H;
-    if (!JournalWrite(J, FSync, H)) {
+    if (!JournalWrite(J, FSync, H, &FSaveDetail)) {
       Err = errno;
     } else {
       Ok = (Front.empty() || FileWriteAt(FHandle, Front.data(), Front.size(), FrontAt)) &&
            FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
            FileTruncate(FHandle, NewEnd) && (!FSync || FileSync(FHandle));
+      if (Ok && FHasExpected && !NameLeadsTo(FFileName, Held)) {
+        // Another file was moved onto the name meanwhile: the change went to
+        // a file no name leads to, and the one under the name is not ours to write.
+        JournalRemove(H, FSync);
+        NewTail(NewEnd);
+        return Fail(TSaveError::Changed, 0);
+      }
       if (Ok) {
         Size = NewEnd;
         JournalRemove(H, FSync);  // failing, it is emptied: the save stands

@@ -64,8 +64,10 @@ private:
 
 // Completes a cut-short save of the track Name before it is opened: once per
 // process the journals of the user's state folder, then the journal beside
-// Name (one failed lookup when there is none).
-void RecoverJournals(const std::string& Name);
+// Name (one failed lookup when there is none). True when a journal of the
+// user's for Name is left: its save could not be completed (a read-only
+// disk, another save running).
+bool RecoverJournals(const std::string& Name);
 
 }  // namespace tagsimpl
 

@@ -12,7 +12,8 @@
 //  - lyrics and information keep their number of lines and every line but the
 //    last (which a read hands over unchanged, line feeds and all);
 //  - after one save everything reads back the same, and once the image items
-//    are normalised too, a further save writes the same bytes.
+//    are normalised too, a further save writes the same bytes;
+//  - a file that is no MPEG audio takes no tag at all.
 
 #include <algorithm>
 #include <cstddef>
@@ -26,6 +27,7 @@
 
 #include "fuzzfiles.h"
 #include "support/strutil.h"
+#include "tags/mp3check.h"
 #include "tags/tracktags.h"
 
 namespace {
@@ -327,6 +329,19 @@ void CheckSameTag(const TRead& A, const TRead& B) {
 void CheckOtherWrites(const std::string& File0) {
   const auto* Bytes = reinterpret_cast<const uint8_t*>(File0.data());
   WriteWhole(TrackPath(), Bytes, File0.size());
+  // No MPEG audio (no ID3v2 header or frame at its start, no tag at its end):
+  // every save is refused and leaves the file as it was.
+  const std::size_t TailSize = std::min(File0.size(), kMp3TailBytes);
+  if (!LooksLikeMp3(std::string_view(File0).substr(0, kMp3HeadBytes), std::string_view(File0).substr(File0.size() - TailSize))) {
+    TMP3TagWriteFile Rec;
+    Load(Rec, true);
+    FUZZ_CHECK(!Rec.WriteLyrics3({"x"}, {}, {}, 2));
+    FUZZ_CHECK(Rec.LastSaveError() == TMP3TagWriteFile::TSaveError::NotMp3);
+    FUZZ_CHECK(!Rec.WriteID3V1Tag());
+    FUZZ_CHECK(Rec.LastSaveError() == TMP3TagWriteFile::TSaveError::NotMp3);
+    FUZZ_CHECK(ReadWhole(TrackPath()) == File0);
+    return;
+  }
   TMP3TagWriteFile Rec;
   TRead R = Load(Rec, true);
   bool Ok = Rec.WriteLyrics3(R.Lyrics, R.Info, R.Images, 1);

@@ -88,6 +88,12 @@ READ = {
     "empty": b"",
     "short_tag": b"TAG" + b"\0" * 100,
     "tiny_end_marker": b"LYRICS200" + b"\0" * 128,
+    # Files that are no MPEG audio, as a link named like a track may lead to:
+    # no save writes into them.
+    "not_mp3_text": b"# ~/.bashrc\nexport PATH=$HOME/bin:$PATH\nalias ll='ls -l'\n",
+    "not_mp3_zeros": b"\0" * 600,
+    "not_mp3_id3_bad_version": b"ID3\x05\0\0\0\0\0\0" + b"\0" * 200,
+    "frame_header_only": b"\xff\xfb\x90\x00",
 }
 
 LRC = {

@@ -1,5 +1,6 @@
 // The converter module over Qt's image reader.
 #include "platform/jpgbmp/jpgbmp.h"
+#include "platform/regularfile.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,7 +23,16 @@ int32_t LastHandle = 0;
 
 int32_t Convert(const char* FileName, const char* Format) {
   if (!FileName || !*FileName) return 0;
-  QImageReader Reader(QFile::decodeName(FileName), Format);
+  // Opened without waiting and only as a regular file: a FIFO or a device
+  // named by a tag must not hang whoever shows the picture.
+  const int Fd = OpenRegularFile(FileName);
+  if (Fd < 0) return 0;
+  QFile File;
+  if (!File.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(Fd);
+    return 0;
+  }
+  QImageReader Reader(&File, Format);
   // The format is a hint: a picture with the wrong extension still reads.
   Reader.setDecideFormatFromContent(true);
   const QSize Size = Reader.size();

@@ -1,4 +1,5 @@
 // The save journal, the track lock and the identity check.
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -323,6 +324,16 @@ TEST_F(JournalReplayTest, ExpectedIdentityRefusesAChangedTrack) {
   } Rows[] = {
       {"same bytes written again", [&] { WriteBytes(Track, Mine); }},
       {"cut", [&] { fs::resize_file(Track, Mine.size() - 10); }},
+      {"changed, its size and modification time set back", [&] {
+         struct stat St {};
+         ASSERT_EQ(::stat(Track.c_str(), &St), 0);
+         ::usleep(20000);  // a later change time, also on coarse clocks
+         std::string Theirs = Mine;
+         Theirs[Theirs.size() - 1] ^= 1;
+         WriteBytes(Track, Theirs);
+         const timespec Times[2] = {St.st_atim, St.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, Track.c_str(), Times, 0), 0);
+       }},
       {"another file moved onto the name", [&] {
          const std::string Other = Make("other.mp3", Audio(100) + Id3("other"));
          fs::rename(Other, Track);

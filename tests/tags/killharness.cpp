@@ -548,6 +548,7 @@ int main(int argc, char** argv) {
   }
   std::string Audio(H.AudioSize, '\0');
   for (std::size_t I = 0; I < Audio.size(); ++I) Audio[I] = static_cast<char>(0x80 + (I * 7919) % 0x7F);
+  Audio.replace(0, 4, "\xFF\xFB\x90\x00", 4);  // MPEG audio: the only files a tag goes into
   WriteBytes(H.Track, Audio);
 
   if (App.count("--modes") == 0) Modes += ",front";

@@ -34,10 +34,12 @@ inline std::string V2(std::initializer_list<std::string> Fields) {
 
 inline std::string V1(std::string_view Text) { return tagbytes::V1Tag(Text); }
 
-// Audio-like bytes that hold no marker.
+// Audio-like bytes that hold no marker: an MPEG frame header, then bytes of
+// no meaning (a tag is only ever written into MPEG audio).
 inline std::string Audio(std::size_t N) {
   std::string A(N, '\0');
   for (std::size_t I = 0; I < N; ++I) A[I] = static_cast<char>(0x80 + (I * 7) % 0x7F);
+  if (N >= 4) A.replace(0, 4, "\xFF\xFB\x90\x00", 4);
   return A;
 }
 

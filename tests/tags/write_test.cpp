@@ -217,20 +217,20 @@ TEST_F(WriteTest, TagAreaTable) {
       {"size that is no number", "LYRICSBEGIN" + Field("LYR", "x") + "0x0020LYRICS200" + Id3(), None,
        {"new"}, {}, {}, 0,
        "LYRICSBEGIN" + Field("LYR", "x") + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"empty file", "", None, {"Hi"}, {}, {}, 2,
+      {"nothing but an empty ID3v1 tag", Id3(), None, {"Hi"}, {}, {}, 2,
        V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3, 0},
-      {"empty file, title only", "", Title10, {}, {}, {}, 2, Id3Title10, 0},
-      {"file shorter than 128 bytes starting with TAG", "", None, {"Hi"}, {}, {}, 2,
+      {"nothing but an empty ID3v1 tag, title only", Id3(), Title10, {}, {}, {}, 2, Id3Title10, 0},
+      {"file shorter than 128 bytes holding TAG", "", None, {"Hi"}, {}, {}, 2,
        V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3, 127},
       {"file of 128 bytes that is an ID3v1 tag", Id3("old"), Title10, {"Hi"}, {}, {}, 2,
        V2({Field("IND", "10"), Field("ETT", "0123456789"), Field("LYR", "Hi\r\n")}) + Id3Title10, 0},
-      {"version 1 tag of 5110 bytes filling a small file", "", None, {std::string(5088, 'x')}, {}, {}, 1,
+      {"version 1 tag of 5110 bytes filling a small file", Id3(), None, {std::string(5088, 'x')}, {}, {}, 1,
        V1(std::string(5088, 'x') + "\r\n") + kZeroId3, 0},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
     std::string A = Audio(R.AudioSize);
-    if (R.AudioSize >= 3) A.replace(0, 3, "TAG");  // no tag: not at the file's last 128 bytes
+    if (R.AudioSize >= 7) A.replace(4, 3, "TAG");  // no tag: not at the file's last 128 bytes
     std::string P = Make("t.mp3", A + R.OldArea);
     TMP3TagWriteFile T;
     T.SetFileName(P);
@@ -401,8 +401,10 @@ TEST_F(WriteTest, WriteId3V1Table) {
       {"no tag: appended", A, A + Id3("new")},
       {"tag overwritten", A + Id3("old"), A + Id3("new")},
       {"lower-case tag is audio: appended", A + "tag" + Id3().substr(3), A + "tag" + Id3().substr(3) + Id3("new")},
-      {"file shorter than 128 bytes", "abc", "abc" + Id3("new")},
-      {"empty file", "", Id3("new")},
+      {"file shorter than 128 bytes", std::string("\xFF\xFB\x90\x00" "abc", 7),
+       std::string("\xFF\xFB\x90\x00" "abc", 7) + Id3("new")},
+      {"nothing but a frame header", std::string("\xFF\xFB\x90\x00", 4),
+       std::string("\xFF\xFB\x90\x00", 4) + Id3("new")},
       {"Lyrics3 tag stays in front", A + L2 + Id3("old"), A + L2 + Id3("new")},
   };
   for (const auto& R : Rows) {
@@ -527,6 +529,7 @@ TEST_F(WriteTest, TrackOver4GB) {
   std::string P = PathOf("big.mp3");
   {
     std::ofstream F(P, std::ios::binary);
+    F.write("\xFF\xFB\x90\x00", 4);  // MPEG audio, then a hole
   }
   fs::resize_file(P, AudioSize);
   TLoaded L;

@@ -1,13 +1,16 @@
 // versetag over many tracks and folders, and the saves that must not lose a
 // tag: other programs changing or saving the track, limits, refused input.
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 #include <sstream>
 #include <thread>
 
+#include "platform/tailjournal.h"
 #include "versetagfixture.h"
 
 namespace {
@@ -280,6 +283,111 @@ TEST_F(VersetagTest, ClosedOutputIsAFailureWithOneLine) {
       EXPECT_NE(R.Err.find("standard output"), std::string::npos) << R.Err;
     }
   }
+}
+
+// ---- Links, FIFOs and files that are no MPEG audio.
+
+// A folder walk leaves links out (naming those that look like tracks); with
+// --follow it takes them, and a tag still goes only into MPEG audio.
+TEST_F(VersetagTest, FolderWalksAndLinks) {
+  const std::string Bashrc = "# ~/.bashrc\nalias ll='ls -l'\n";
+  const struct {
+    const char* Row;
+    std::function<void(const fs::path& Link)> Make;
+    int FollowStatus;
+    const char* FollowSays;  // on standard error with --follow ("": nothing)
+    bool FollowWrites;       // --follow writes the tag into the link's target
+  } Rows[] = {
+      {"link to a text file", [&](const fs::path& L) { fs::create_symlink(Dir / "bashrc", L); }, 1,
+       "not an MP3 file", false},
+      {"link to a FIFO", [&](const fs::path& L) { fs::create_symlink(Dir / "fifo", L); }, 1, "not a regular file",
+       false},
+      {"link to a device", [&](const fs::path& L) { fs::create_symlink("/dev/null", L); }, 1, "not a regular file",
+       false},
+      {"link to a track", [&](const fs::path& L) { fs::create_symlink(Dir / "elsewhere.mp3", L); }, 0, "", true},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Row);
+    fs::remove_all(Dir / "music");
+    fs::remove(Dir / "fifo");
+    fs::create_directories(Dir / "music");
+    WriteFile(Dir / "bashrc", Bashrc);
+    ASSERT_EQ(::mkfifo((Dir / "fifo").c_str(), 0600), 0);
+    const std::string Elsewhere = Track(Audio + Id3Old, "elsewhere.mp3");
+    const std::string Real = Track(Audio + Id3Old, "music/a.mp3");
+    const fs::path Link = Dir / "music" / "zz.mp3";
+    R.Make(Link);
+    // Left out, and named.
+    const Result Plain = Run({"set", (Dir / "music").string(), "--title", "Mine"});
+    EXPECT_EQ(Plain.Status, 0) << Plain.Err;
+    EXPECT_NE(Plain.Err.find("left out '" + Link.string() + "': a symbolic link"), std::string::npos) << Plain.Err;
+    EXPECT_EQ(Show(Real)["title"], "Mine");
+    EXPECT_EQ(ReadFile(Dir / "bashrc"), Bashrc);
+    EXPECT_EQ(ReadFile(Elsewhere), Audio + Id3Old);
+    // Followed.
+    const Result Follow = Run({"set", "--follow", (Dir / "music").string(), "--title", "Followed"});
+    EXPECT_EQ(Follow.Status, R.FollowStatus) << Follow.Err;
+    if (*R.FollowSays) {
+      EXPECT_NE(Follow.Err.find(R.FollowSays), std::string::npos) << Follow.Err;
+      EXPECT_NE(Follow.Err.find("'" + Link.string() + "'"), std::string::npos) << Follow.Err;
+    }
+    EXPECT_EQ(ReadFile(Dir / "bashrc"), Bashrc);
+    EXPECT_EQ(Show(Elsewhere)["title"], R.FollowWrites ? "Followed" : "Old title");
+    EXPECT_EQ(Show(Real)["title"], "Followed");
+  }
+}
+
+// Followed links that lead back up do not make the walk run in circles.
+TEST_F(VersetagTest, FollowedLinksToFoldersAreWalkedOnce) {
+  fs::create_directories(Dir / "music" / "sub");
+  const std::string A = Track(Audio + Id3Old, "music/sub/a.mp3");
+  fs::create_directory_symlink(Dir / "music", Dir / "music" / "sub" / "up");
+  const Result R = Run({"show", "--follow", (Dir / "music").string(), "--json"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  ASSERT_EQ(Lines(R.Out).size(), 1u) << R.Out;
+  EXPECT_EQ(json::parse(Lines(R.Out)[0])["file"], A);
+}
+
+// A file named as a track that is no MPEG audio never gets a tag.
+TEST_F(VersetagTest, NoTagIntoAFileThatIsNoMpegAudio) {
+  const std::string Text = "not audio at all\n";
+  const std::string File = Track(Text, "notes.mp3");
+  const Result R = Run({"set", File, "--title", "x"});
+  EXPECT_EQ(R.Status, 1);
+  EXPECT_NE(R.Err.find("cannot write the tag of '" + File + "': not an MP3 file; nothing written"), std::string::npos)
+      << R.Err;
+  EXPECT_EQ(ReadFile(File), Text);
+}
+
+// A journal of a save cut short that cannot be completed (the track cannot be
+// written): show and export-lrc do not show a tag that may be half written.
+TEST_F(VersetagTest, ReadsRefuseATagWithAPendingSave) {
+  const std::string Before = Audio + Id3Old;
+  const std::string File = Track(Before);
+  TTailJournal J;
+  struct stat St {};
+  ASSERT_EQ(::stat(File.c_str(), &St), 0);
+  J.Device = St.st_dev;
+  J.Inode = St.st_ino;
+  J.Start = static_cast<int64_t>(Audio.size());
+  J.OldSize = static_cast<int64_t>(Before.size());
+  J.Track = fs::canonical(File).string();
+  J.Area = Id3("New title");
+  WriteFile(JournalBesidePath(File), EncodeJournal(J));
+  fs::permissions(File, fs::perms(0444));
+  const std::string Lrc = (Dir / "out.lrc").string();
+  for (const auto& Args : std::vector<std::vector<std::string>>{{"show", File}, {"export-lrc", File, Lrc}}) {
+    const Result R = Run(Args);
+    EXPECT_EQ(R.Status, 1) << Args[0];
+    EXPECT_NE(R.Err.find("cannot be completed now"), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Out, "") << Args[0];
+  }
+  EXPECT_FALSE(fs::exists(Lrc));
+  fs::permissions(File, fs::perms(0644));
+  const Result Done = Run({"show", File, "--json"});  // the next open that can write completes it
+  EXPECT_EQ(Done.Status, 0) << Done.Err;
+  EXPECT_NE(Done.Err.find("completed the interrupted save"), std::string::npos) << Done.Err;
+  EXPECT_EQ(json::parse(Done.Out, nullptr, false)["title"], "New title");
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ inline std::string V2(const std::string& Fields, const std::string& Begin = "LYR
   return tagbytes::V2Tag(Fields, Begin);
 }
 
-inline const std::string Audio(1000, '\0');
+// An MPEG frame header, then silence.
+inline const std::string Audio = std::string("\xFF\xFB\x90\x00", 4) + std::string(996, '\0');
 
 // ---- Running the tool.
 

@@ -65,8 +65,10 @@ struct Track {
 };
 
 // The MP3 tracks named by Args: files as given, folders walked for files
-// ending in ".mp3" in any case. Names that cannot be used are reported and
+// ending in ".mp3" in any case; symbolic links in them are left out unless
+// SetFollowLinks(true). Names that cannot be used are reported and
 // counted in Failed. Many: more than one name, or a folder.
+void SetFollowLinks(bool Follow);
 std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int& Failed, bool& Many);
 
 // ---- Shifting time stamps (shift.cpp).

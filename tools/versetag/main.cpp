@@ -240,6 +240,8 @@ int main(int argc, char** argv) {
   int CodePage = 0;
   App.add_option("--codepage", CodePage, "ANSI code page of the tags (default: from the locale)")
       ->check(CLI::IsMember({874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}));
+  bool Follow = false;
+  App.add_flag("--follow", Follow, "Follow symbolic links in folders searched for tracks (default: left out)");
 
   std::vector<std::string> Files;
   std::string File, LRC;
@@ -334,6 +336,7 @@ int main(int argc, char** argv) {
   }
   // The locale's code page is looked up once, not for every field of every track.
   SetAnsiCodePage(CodePage != 0 ? CodePage : AnsiCodePage());
+  SetFollowLinks(Follow);
   TMP3TagFile::SetLockTimeout(static_cast<int>(LockWait * 1000));
 
   const std::string& Named = Set->parsed() ? (S.Files.empty() ? File : S.Files.front())

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 #include "support/strutil.h"
 #include "tools/versetag/common.h"
@@ -37,34 +39,58 @@ bool IsMp3Name(std::string_view Name) {
   return Name.size() > 4 && UpperStr(Name.substr(Name.size() - 4)) == ".MP3";
 }
 
-// Adds the MP3 files under Folder, in name order, sub-folders included (links
-// to folders are not followed, so no walk runs in circles).
-void Walk(const std::string& Folder, std::vector<std::string>& Files, int& Failed) {
+bool GFollowLinks = false;
+
+using TFolderIds = std::set<std::pair<dev_t, ino_t>>;
+
+// Adds the MP3 files under Folder, in name order, sub-folders included.
+// Symbolic links are left out (a link named like a track may lead to any
+// file); with GFollowLinks they are followed, each folder walked once so that
+// no walk runs in circles.
+void Walk(const std::string& Folder, std::vector<std::string>& Files, int& Failed, TFolderIds& Walked) {
+  struct stat Self {};
+  if (::stat(Folder.c_str(), &Self) == 0 && !Walked.emplace(Self.st_dev, Self.st_ino).second) return;
   DIR* D = ::opendir(Folder.c_str());
   if (!D) {
     Error("cannot read the folder " + Quoted(Folder) + ": " + SysError(errno));
     ++Failed;
     return;
   }
-  std::vector<std::pair<std::string, bool>> Entries;  // name, is a folder
+  enum TKind { IsTrack, IsFolder, LeftOut };  // LeftOut: a link named like a track, not followed
+  std::vector<std::pair<std::string, TKind>> Entries;
   while (const dirent* E = ::readdir(D)) {
     const std::string_view N = E->d_name;
     if (N == "." || N == "..") continue;
     const std::string Path = (Folder.back() == '/' ? Folder : Folder + "/") + std::string(N);
-    bool IsFolder = E->d_type == DT_DIR;
-    if (E->d_type == DT_UNKNOWN) {
+    unsigned char Type = E->d_type;
+    if (Type == DT_UNKNOWN) {
       struct stat St {};
-      IsFolder = ::lstat(Path.c_str(), &St) == 0 && S_ISDIR(St.st_mode);
+      if (::lstat(Path.c_str(), &St) != 0) continue;  // gone meanwhile
+      Type = S_ISDIR(St.st_mode) ? DT_DIR : S_ISLNK(St.st_mode) ? DT_LNK : DT_REG;
     }
-    if (IsFolder || IsMp3Name(N)) Entries.emplace_back(Path, IsFolder);
+    if (Type == DT_LNK) {
+      struct stat St {};
+      if (!GFollowLinks || ::stat(Path.c_str(), &St) != 0) {
+        // Named: a link not followed, or one to nothing (which fails to open).
+        if (IsMp3Name(N)) Entries.emplace_back(Path, GFollowLinks ? IsTrack : LeftOut);
+        continue;
+      }
+      Type = S_ISDIR(St.st_mode) ? DT_DIR : DT_REG;
+    }
+    if (Type == DT_DIR)
+      Entries.emplace_back(Path, IsFolder);
+    else if (IsMp3Name(N))
+      Entries.emplace_back(Path, IsTrack);
   }
   ::closedir(D);
   std::sort(Entries.begin(), Entries.end());
-  for (const auto& [Path, IsFolder] : Entries) {
-    if (IsFolder)
-      Walk(Path, Files, Failed);
+  for (const auto& [Path, Kind] : Entries) {
+    if (Kind == IsFolder)
+      Walk(Path, Files, Failed, Walked);
+    else if (Kind == LeftOut)
+      Warn("left out " + Quoted(Path) + ": a symbolic link (--follow follows links)");
     else
-      Files.push_back(Path);  // links and odd files are named when they fail to open
+      Files.push_back(Path);  // odd files are named when they fail to open
   }
 }
 
@@ -75,6 +101,13 @@ void Track::Load(const std::string& Name, bool ForWriting) {
   Tag.SetFileName(Name);
   errno = 0;
   if (!Tag.OpenFile(!ForWriting)) CannotOpen(Name, ForWriting, errno);
+  // A save cut short that could not be completed (a read-only disk): the tag
+  // may be half old, half new, so none is shown.
+  if (!ForWriting && Tag.SavePending()) {
+    Tag.CloseFile();
+    throw Failure{"cannot read the tag of " + Quoted(Name) +
+                  ": a save of it was cut short and cannot be completed now; its tag may be half written"};
+  }
   if (ForWriting) {
     // Held from the read through the save: no other Versemark save comes between.
     if (!Tag.LockFile()) {
@@ -85,7 +118,8 @@ void Track::Load(const std::string& Name, bool ForWriting) {
                       Seconds(TMP3TagFile::LockTimeout()) + "; nothing written"};
       CannotOpen(Name, true, Err);
     }
-    if (!FileIdentity(Name, ReadAs)) CannotOpen(Name, true, errno);
+    // The file held and locked: one moved onto the name since is caught by the save.
+    if (!Tag.HeldIdentity(ReadAs)) CannotOpen(Name, true, errno);
   }
   ReadTrackTags(Tag, Tags);
   if (!ForWriting) Tag.CloseFile();
@@ -115,13 +149,16 @@ void Track::Save(uint8_t Version, bool Sync) {
   switch (Tag.LastSaveError()) {
     case E::Changed:
       throw Failure{Head + "it was changed by another program since it was read; nothing written"};
+    case E::NotMp3:
+      throw Failure{Head + "not an MP3 file; nothing written"};
     case E::Locked:
       throw Failure{Head + "another program kept it locked for " + Seconds(TMP3TagFile::LockTimeout()) +
                     "; nothing written"};
     case E::Read:
       throw Failure{Head + "cannot read its tag area: " + SysError(Code) + "; nothing written"};
     case E::Write:
-      throw Failure{Head + SysError(Code) + "; the old tag is kept"};
+      throw Failure{Head + (Tag.LastSaveDetail().empty() ? SysError(Code) : Tag.LastSaveDetail()) +
+                    "; the old tag is kept"};
     case E::Pending:
       throw Failure{Head + SysError(Code) + "; the save is completed when the track is next opened"};
     case E::TooLarge: {
@@ -159,6 +196,8 @@ void Track::WarnVersion1() const {
   if (!Dropped.empty()) Warn("a version 1 Lyrics3 tag holds only lyrics; not saved: " + Dropped);
 }
 
+void SetFollowLinks(bool Follow) { GFollowLinks = Follow; }
+
 std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int& Failed, bool& Many) {
   std::vector<std::string> Files;
   Many = Args.size() > 1;
@@ -168,7 +207,8 @@ std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int
       Many = true;
       const std::size_t Before = Files.size();
       const int FailedBefore = Failed;
-      Walk(Arg, Files, Failed);
+      TFolderIds Walked;
+      Walk(Arg, Files, Failed, Walked);
       if (Files.size() == Before && Failed == FailedBefore) {
         Error("no MP3 tracks in the folder " + Quoted(Arg));
         ++Failed;
