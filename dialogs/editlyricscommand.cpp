@@ -10,6 +10,8 @@ std::string EditLyricsCommand(std::string_view ProgramPath) {
 
 bool AddShellIntegration(TRegistry& Reg, std::string_view ProgramPath) {
   bool Success = false;
+  // Never a command without its program.
+  if (ProgramPath.empty() || ProgramPath.front() != '/') return false;
   if (Reg.OpenKey("\\.mp3", true)) {
     std::string ClassName = ShortStr(Reg.ReadDefault());
     if (ClassName.empty()) {

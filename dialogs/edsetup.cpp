@@ -323,10 +323,21 @@ void TSetupForm::Label1Click() { ui::Processes().OpenUrl(QStringLiteral(VERSEMAR
 
 void TSetupForm::Button1Click() {
   bool Success = false;
+  // The command names the program by text: a program whose file name is not
+  // UTF-8 (or could not be found) cannot be named, and no command is written.
+  const std::string Program = QFile::encodeName(ProgramPath).toStdString();
+  if (Program.empty() || ProgramPath.contains(QChar::ReplacementCharacter)) {
+    ui::Ui().MessageBox(this,
+                        QStringLiteral("Cannot add the command: the program's file %1 cannot be named in it (its "
+                                       "name is not UTF-8 text, or it was not found).")
+                            .arg(ProgramPath.isEmpty() ? QStringLiteral("(unknown)") : ProgramPath),
+                        ui::TMsgKind::Error, ui::TMsgButtons::OK);
+    return;
+  }
   const std::string AppsDir = UserApplicationsDir();
   try {
     TRegistry Reg(TRootKey::ClassesRoot);
-    Success = AddShellIntegration(Reg, QFile::encodeName(ProgramPath).toStdString());
+    Success = AddShellIntegration(Reg, Program);
     // What file managers read: the desktop entry made from those keys.
     if (Success) Success = ExportShellIntegration(Reg, AppsDir, IconName.toStdString());
   } catch (const ERegistryError& E) {

@@ -7,6 +7,9 @@
 #include <QImageReader>
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include "platform/regularfile.h"
 
 #ifndef VERSEMARK_PKGLIBDIR_FROM_BINDIR
 #define VERSEMARK_PKGLIBDIR_FROM_BINDIR "../lib/versemark"
@@ -91,6 +94,15 @@ QImage LoadPreviewPicture(const QString& FileName, TConverterLib& Conv) {
     if (!Conv.Load() || !Conv.GifToBmp) return {};
     return Conv.TakeBitmap(Conv.GifToBmp(Path.constData()));
   }
-  QImageReader Reader(FileName);
+  // Only a regular file, opened without waiting: a FIFO named by a tag must
+  // not hang the preview.
+  const int Fd = OpenRegularFile(Path.constData());
+  QFile File;
+  if (Fd < 0) return {};
+  if (!File.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(Fd);
+    return {};
+  }
+  QImageReader Reader(&File);
   return Reader.read();
 }

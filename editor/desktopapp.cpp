@@ -1,12 +1,15 @@
 #include "editor/desktopapp.h"
 
 #include "dialogs/appicon.h"
+#include "platform/regularfile.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+
+#include <unistd.h>
 
 namespace {
 
@@ -35,8 +38,14 @@ bool HasSessionBus(const TDesktopProbe& Probe) {
 // A backend's file ("gtk.portal") lists the interfaces it implements on its
 // "Interfaces=" line.
 bool OffersFileChooser(const QString& Path) {
-  QFile F(Path);
-  if (!F.open(QIODevice::ReadOnly) || F.size() > kMaxPortalFile) return false;
+  const int Fd = OpenRegularFile(QFile::encodeName(Path).constData());  // never a FIFO's wait
+  QFile F;
+  if (Fd < 0) return false;
+  if (!F.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(Fd);
+    return false;
+  }
+  if (F.size() > kMaxPortalFile) return false;
   for (const QString& Line : QString::fromUtf8(F.read(kMaxPortalFile)).split(QLatin1Char('\n'))) {
     const QString L = Line.trimmed();
     if (!L.startsWith(QLatin1String("Interfaces="))) continue;

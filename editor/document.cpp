@@ -20,6 +20,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <cerrno>
+
 namespace {
 
 std::string Bytes(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
@@ -75,8 +77,12 @@ void TEditForm::LoadTrack(const QString& Name) {
   FileStamp = -1;
   TrackLengthMs = 0;
   UpdateWindowTitle();
-  // A file that cannot be opened for writing shows its name and nothing else.
-  if (!TagFile->OpenFile(false)) return;
+  // A file that cannot be opened for writing shows its name and nothing else;
+  // a name that lost bytes on its way into text is said to be the cause.
+  if (!TagFile->OpenFile(false)) {
+    if (errno == ENOENT && Name.contains(QChar::ReplacementCharacter)) RefuseNonUtf8Name(Name);
+    return;
+  }
   // The state before reading: a change made while reading refuses the save.
   FileState = TFileState::Of(N);
   FileStamp = FileState.Stamp;
@@ -122,9 +128,15 @@ bool TEditForm::SaveTrack() {
   TagFile->SetExpectedIdentity(&FileState.Id);
   if (!SaveTrackTags(*TagFile, Tags)) {
     const bool Changed = TagFile->LastSaveError() == TMP3TagWriteFile::TSaveError::Changed;
+    // What blocked the save, where the store can tell (not an MP3 file, a
+    // journal's name taken, ...).
+    const std::string& Detail = TagFile->LastSaveDetail();
     ui::Ui().MessageBox(this,
                         Changed ? QStringLiteral("File Changed since read ! Can't save changes !")
-                                : QStringLiteral("Unable to save Tag information !"),
+                        : Detail.empty()
+                            ? QStringLiteral("Unable to save Tag information !")
+                            : QStringLiteral("Unable to save Tag information !\n%1: %2")
+                                  .arg(Text(Name), QString::fromStdString(Detail)),
                         ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return false;
   }

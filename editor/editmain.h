@@ -203,7 +203,11 @@ class TEditForm : public QMainWindow {
   void FollowBtnClick();
   // The stamp the stamping commands write for the position last looked up,
   // less the stamp delay.
-  QString PlayTimeStamp() const;
+  QString PlayTimeStamp() const;  // empty past 99:59, which no stamp holds
+  // Says that Name (a file name whose bytes were not UTF-8, so lost some on
+  // their way into text) cannot be opened.
+  void RefuseNonUtf8Name(const QString& Name);
+  bool PlayTimeStampable();       // else says so
   // The band on the line sung now; the sync command follows the player.
   void ShowPlayingLine();
   std::unique_ptr<TPlayingLine> PlayingLine;

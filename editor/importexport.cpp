@@ -10,6 +10,7 @@
 #include "controls/memo.h"
 #include "editor/tracktext.h"
 #include "platform/posixfile.h"
+#include "platform/regularfile.h"
 #include "platform/uiseam.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
@@ -19,6 +20,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 namespace {
 
@@ -49,8 +52,15 @@ ui::TFileDialogParams LyricsFileDialog(const char* Title, const char* Ext, const
 
 // The whole file, at most kMaxTextFile bytes.
 bool ReadFileBytes(const QString& Name, QByteArray& Data) {
-  QFile F(Name);
-  if (!F.open(QIODevice::ReadOnly) || F.size() > kMaxTextFile) return false;
+  // A regular file only, opened without waiting: a FIFO chosen must not hang the editor.
+  const int Fd = OpenRegularFile(QFile::encodeName(Name).constData());
+  if (Fd < 0) return false;
+  QFile F;
+  if (!F.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(Fd);
+    return false;
+  }
+  if (F.size() > kMaxTextFile) return false;
   Data = F.read(kMaxTextFile + 1);
   return Data.size() <= kMaxTextFile && F.error() == QFileDevice::NoError;
 }

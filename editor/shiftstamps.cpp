@@ -40,8 +40,23 @@ QString ClampReport(const TShiftCount& Count) {
 
 QString TEditForm::PlayTimeStamp() const {
   // Without a delay the stamp is the position display, as it always was.
-  if (Settings.StampDelay <= 0) return QLatin1Char('[') + PlayOfs->text() + QLatin1Char(']');
-  return QString::fromLatin1(StampText(StampCentis(LastPosMs, Settings.StampDelay), TStampPrecision::Seconds));
+  if (Settings.StampDelay <= 0) {
+    if (std::int64_t(LastPos) * 100 > MaxStampCentis(TStampPrecision::Seconds)) return {};
+    return QLatin1Char('[') + PlayOfs->text() + QLatin1Char(']');
+  }
+  const std::int32_t Centis = StampCentis(LastPosMs, Settings.StampDelay);
+  if (Centis > MaxStampCentis(TStampPrecision::Seconds)) return {};
+  return QString::fromLatin1(StampText(Centis, TStampPrecision::Seconds));
+}
+
+bool TEditForm::PlayTimeStampable() {
+  ShowTimes();
+  if (!PlayTimeStamp().isEmpty()) return true;
+  ui::Ui().MessageBox(this,
+                      QStringLiteral("The play time %1 is past 99:59, the latest a time stamp holds: no stamp typed.")
+                          .arg(PlayOfs->text()),
+                      ui::TMsgKind::Information, ui::TMsgButtons::OK);
+  return false;
 }
 
 void TEditForm::MoveStamps(int From, int To, std::int32_t Delta) {

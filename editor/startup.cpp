@@ -9,7 +9,9 @@
 #include "editor/fonttext.h"
 #include "lyricsclient/wininet.h"
 #include "platform/profile.h"
+#include "platform/uiseam.h"
 #include "player/winamp.h"
+#include "support/codepage.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
 
@@ -50,21 +52,40 @@ QSize ScreenSize(const QWidget* W) {
 
 }  // namespace
 
+void TEditForm::RefuseNonUtf8Name(const QString& Name) {
+  ui::Ui().MessageBox(this,
+                      QStringLiteral("Cannot open %1: its name is not UTF-8 text, which Versemark cannot use. "
+                                     "Rename the file.")
+                          .arg(Name),
+                      ui::TMsgKind::Error, ui::TMsgButtons::OK);
+}
+
 void TEditForm::FormCreate(const QStringList& Args) {
   // The lyrics page in front, the program's icon on the window.
   NB->setCurrentWidget(LyricsPage);
   setWindowIcon(VersemarkIcon());
-  // The program's folder, and the companion program beside it.
-  if (ProgDir.isEmpty()) ProgDir = QCoreApplication::applicationDirPath();
+  // The program's folder, and the companion program beside it. A folder name
+  // that is not UTF-8 does not survive as text: the settings file is named by
+  // the folder's bytes, and the companion, which is started by a text name,
+  // is not offered (the button's tip names the folder).
+  std::string ProgDirBytes;
+  if (ProgDir.isEmpty()) {
+    ProgDirBytes = ProgramFolder();
+    if (IsValidUtf8(ProgDirBytes)) ProgDirBytes.clear();
+    ProgDir = QCoreApplication::applicationDirPath();
+  }
   ProgDir = QDir(ProgDir).absolutePath();
   if (!ProgDir.endsWith(QLatin1Char('/'))) ProgDir += QLatin1Char('/');
   ConvLib.SetProgramDir(ProgDir);
-  CompanionPath = FindCompanion(ProgDir);
+  CompanionPath = ProgDirBytes.empty() ? FindCompanion(ProgDir) : QString();
   LyricsBtn->setEnabled(!CompanionPath.isEmpty());
+  if (!ProgDirBytes.empty())
+    LyricsBtn->setToolTip(QStringLiteral("The companion cannot be started from %1: the folder's name is not UTF-8 text")
+                              .arg(QFile::decodeName(QByteArray::fromStdString(ProgDirBytes))));
   // The settings file (beside the program, or in the user's configuration
   // folder when the program's folder cannot be written).
-  IniFile = std::make_unique<TProfileFile>(
-      SettingsFilePath(QFile::encodeName(ProgDir).toStdString(), kSettingsFileName));
+  IniFile = std::make_unique<TProfileFile>(SettingsFilePath(
+      ProgDirBytes.empty() ? QFile::encodeName(ProgDir).toStdString() : ProgDirBytes, kSettingsFileName));
   // The player's playlist file goes to a folder of the user's own. The
   // players are asked about now, so their state is known by the first command.
   WinampDir = DefaultWinampDir();
@@ -88,8 +109,12 @@ void TEditForm::FormCreate(const QStringList& Args) {
   // Commands that need no track.
   for (QAction* A : {Open1, OpenPlayingmp31, StartPlugin1, Setup1, Exit1, DeleteALLtimestamps1}) A->setEnabled(true);
   LoadListBtn->setEnabled(true);
-  // The track named on the command line; a missing file is ignored.
-  if (!Args.isEmpty() && ExistFile(QFile::encodeName(Args.first()).toStdString())) LoadTrack(Args.first());
+  // The track named on the command line; a missing file is ignored, a name
+  // that lost bytes on its way into text (not UTF-8) is named as refused.
+  if (!Args.isEmpty() && ExistFile(QFile::encodeName(Args.first()).toStdString()))
+    LoadTrack(Args.first());
+  else if (!Args.isEmpty() && Args.first().contains(QChar::ReplacementCharacter))
+    RefuseNonUtf8Name(Args.first());
   // Without one, the pages kept when the editor was last ended by a signal.
   if (FileName->text().isEmpty()) OfferNewestRecovery();
   // Toolbar scaled to the screen, then the window placed.

@@ -53,7 +53,7 @@ bool PassingRelease = false;
 }  // namespace
 
 void TEditForm::TimeStampBtnClick() {
-  ShowTimes();
+  if (!PlayTimeStampable()) return;
   const QString Stamp = PlayTimeStamp();
   Lyrics->SetSelStart(StampInsertPos(Lyrics->Text(), Lyrics->SelStart()));
   for (QChar C : Stamp) Lyrics->TypeChar(C);
@@ -66,6 +66,7 @@ void TEditForm::TimeStampBtnClick() {
 }
 
 void TEditForm::ReplacePlayTime1Click() {
+  if (!PlayTimeStampable()) return;  // the line keeps its stamp
   DeleteBtnClick();
   TimeStampBtnClick();
 }

@@ -151,6 +151,18 @@ TEST(DesktopExec, FromRegistryCommands) {
   }
 }
 
+// A program whose path is unknown (empty) or not absolute is never named in a
+// command: nothing is written.
+TEST_F(ShellIntegration, NoCommandWithoutItsProgram) {
+  for (const std::string Program : {"", "versedit"}) {
+    TRegistry Reg(TRootKey::ClassesRoot);
+    EXPECT_FALSE(AddShellIntegration(Reg, Program)) << Program;
+    std::string Written;
+    EXPECT_FALSE(ExportShellIntegration(Reg, AppsDir, "", &Written)) << Program;
+    EXPECT_EQ(Written.find("Exec="), std::string::npos) << Written;
+  }
+}
+
 TEST_F(ShellIntegration, AwkwardProgramPathsGiveValidEntries) {
   for (const std::string Program : {"/opt/My \"Apps\"/ver$edit", "/opt/a\\b/100% `v`"}) {
     TRegistry Reg(TRootKey::ClassesRoot);

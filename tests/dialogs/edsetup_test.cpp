@@ -189,6 +189,23 @@ TEST_F(SetupShell, AddNowReportsSuccessAndWritesTheEntry) {
   EXPECT_EQ(ReadWhole(EntryFile()), Entry);
 }
 
+// A program file whose name is not UTF-8 (it arrives with bytes lost) or is
+// unknown cannot be named in a command: none is written, and the message
+// names the file.
+TEST_F(SetupShell, AProgramThatCannotBeNamedWritesNoCommand) {
+  for (const QString& Program : {QStringLiteral("/opt/caf\uFFFD/versedit"), QString()}) {
+    Fake.Messages.clear();
+    F.ProgramPath = Program;
+    F.Button1Click();
+    ASSERT_EQ(Fake.Messages.size(), 1u);
+    EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
+    EXPECT_TRUE(Fake.Messages[0].Text.contains(Program.isEmpty() ? QStringLiteral("(unknown)") : Program))
+        << Fake.Messages[0].Text.toStdString();
+    EXPECT_EQ(ReadWhole(EntryFile()), "<missing>");
+    EXPECT_EQ(ReadWhole(Xdg.Path("versemark/classes.reg")), "<missing>");
+  }
+}
+
 TEST_F(SetupShell, NoPlaceForTheRegistryIsAnError) {
   ASSERT_TRUE(WriteWhole(Xdg.Path("versemark"), "a file where the folder should be"));
   F.Button1Click();

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -82,6 +84,23 @@ TEST_F(Converter, PreviewsByExtension) {
     EXPECT_TRUE(R.Colour(Img.pixel(Img.width() / 2, Img.height() / 2))) << R.File;
   }
   EXPECT_TRUE(Conv.Loaded());
+}
+
+// An image entry may name a FIFO that anyone made (/tmp/cover.png): the
+// preview and the converter module refuse it at once, through links too.
+TEST_F(Converter, FifosGiveAnEmptyPreview) {
+  for (const char* Name : {"fifo.png", "fifo.jpg", "fifo.gif", "fifo.bmp"})
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path(Name)).constData(), 0600), 0) << Name;
+  ASSERT_EQ(::symlink("fifo.png", QFile::encodeName(Path("link.png")).constData()), 0);
+  ASSERT_EQ(::symlink("fifo.jpg", QFile::encodeName(Path("link.jpg")).constData()), 0);
+  const TPreviewRow Rows[] = {
+      {"fifo.png", {}, nullptr}, {"fifo.jpg", {}, nullptr}, {"fifo.gif", {}, nullptr},
+      {"fifo.bmp", {}, nullptr}, {"link.png", {}, nullptr}, {"link.jpg", {}, nullptr},
+  };
+  for (const TPreviewRow& R : Rows) EXPECT_TRUE(LoadPreviewPicture(Path(R.File), Conv).isNull()) << R.File;
+  EXPECT_TRUE(Conv.Loaded());
+  // A picture still reads after them.
+  EXPECT_FALSE(LoadPreviewPicture(Path("photo.jpg"), Conv).isNull());
 }
 
 TEST_F(Converter, APictureClaimingAHugeSizeIsRefusedQuickly) {

@@ -212,6 +212,22 @@ TEST_F(FileCheckTest, ATouchWithinTheSameStampIsCaught) {
   EXPECT_EQ(SaveRefusal(Read, Name(), 10), "File Changed since read ! Can't save changes !");
 }
 
+// The cp -p, write, touch -r sequence: same size, same modification time,
+// other bytes. Only the inode change time tells.
+TEST_F(FileCheckTest, AChangeWithItsTimesSetBackIsCaught) {
+  Write("abc");
+  const TFileState Read = TFileState::Of(Name());
+  const timespec Times[2] = {{0, UTIME_OMIT},
+                             {Read.Id.MTimeNs / 1000000000, Read.Id.MTimeNs % 1000000000}};
+  ::usleep(20000);  // a later change time, also on coarse clocks
+  Write("abd");
+  ASSERT_EQ(::utimensat(AT_FDCWD, Name().c_str(), Times, 0), 0);
+  const TFileState Now = TFileState::Of(Name());
+  EXPECT_EQ(Now.Id.Size, Read.Id.Size);
+  EXPECT_EQ(Now.Id.MTimeNs, Read.Id.MTimeNs);
+  EXPECT_EQ(SaveRefusal(Read, Name(), 10), "File Changed since read ! Can't save changes !");
+}
+
 TEST_F(FileCheckTest, RefusalsInOrder) {
   Write("abc");
   const TFileState Read = TFileState::Of(Name());

@@ -74,17 +74,46 @@ TEST_F(SyncTest, PastePlayTimeGoesAfterTheLineStampsAndMovesToTheNextLine) {
 
 TEST_F(SyncTest, StampsFollowThePlayerAndItsAbsence) {
   TEditForm& F = Open("a\r\nb\r\nc");
-  PositionMs = 6'000'000;  // 100 minutes
+  PositionMs = 5'999'999;  // 99:59, the latest a stamp holds
   F.Lyrics->SetSelStart(0);
   F.PastePlayTime1->trigger();
   Player.Present = false;
   F.PastePlayTime1->trigger();
-  EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[100:00]a", "[00:00]b", "c"}));
-  // An eight-character stamp is not one to the delete commands.
-  F.Lyrics->SetSelStart(3);
-  F.DeletePlayTimeAltD1->trigger();
-  EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[100:00]a", "[00:00]b", "c"}));
-  EXPECT_EQ(F.Lyrics->SelStart(), 0);
+  EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[99:59]a", "[00:00]b", "c"}));
+  EXPECT_TRUE(Fake.Messages.empty());
+}
+
+// A position at 100 minutes or later has no stamp: the commands say so and
+// type nothing (nor take the line's stamp away); the display shows the time.
+TEST_F(SyncTest, NoStampPast99Minutes59) {
+  const struct {
+    const char* Row;
+    std::int32_t PositionMs;
+    int DelayMs;
+    const char* Shown;
+  } Rows[] = {
+      {"100 minutes", 6'000'000, 0, "100:00"},
+      {"the largest position", INT32_MAX, 0, "35791:23"},
+      {"100 minutes less a delay that leaves it past 99:59", 6'002'000, 1000, "100:02"},
+  };
+  TEditForm& F = Open("[00:05]a\r\nb");
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Row);
+    PositionMs = R.PositionMs;
+    F.Settings.StampDelay = R.DelayMs;
+    for (QAction* A : {F.PastePlayTime1, F.ReplacePlayTime1}) {
+      Fake.Messages.clear();
+      F.Lyrics->SetSelStart(2);
+      A->trigger();
+      EXPECT_EQ(F.Lyrics->Lines(), (QStringList{"[00:05]a", "b"}));
+      ASSERT_EQ(Fake.Messages.size(), 1u);
+      EXPECT_EQ(Fake.Messages[0].Text, QStringLiteral("The play time %1 is past 99:59, the latest a time stamp "
+                                                      "holds: no stamp typed.")
+                                           .arg(QLatin1String(R.Shown)));
+    }
+    EXPECT_EQ(F.PlayOfs->text(), QLatin1String(R.Shown));
+  }
+  F.Settings.StampDelay = 0;
 }
 
 TEST_F(SyncTest, DeletePlayTimeTakesTheNearestStampAtOrBeforeTheCaret) {
