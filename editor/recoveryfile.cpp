@@ -1,5 +1,7 @@
 #include "editor/recoveryfile.h"
 
+#include "platform/xdgdirs.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cerrno>
@@ -224,16 +226,8 @@ std::optional<TRecovery> ParseRecovery(std::string_view Text) {
 }
 
 std::string RecoveryFolder() {
-  const char* State = std::getenv("XDG_STATE_HOME");
-  std::string Base;
-  if (State && State[0] == '/') {
-    Base = State;
-  } else {
-    const char* Home = std::getenv("HOME");
-    if (!Home || Home[0] != '/') return {};
-    Base = std::string(Home) + "/.local/state";
-  }
-  return Base + "/versemark/recovery";
+  const std::string Base = XdgFolder("XDG_STATE_HOME", ".local/state");
+  return Base.empty() ? Base : Base + "/versemark/recovery";
 }
 
 std::string RecoveryFileName(const std::string& Folder, std::string_view Track) {

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include "platform/posixfile.h"
+#include "platform/xdgdirs.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,19 +191,7 @@ bool WriteFileReplacing(const std::string& FileName, std::string_view Text) {
   return Ok;
 }
 
-std::string UserDataHome() {
-  const char* Xdg = std::getenv("XDG_DATA_HOME");
-  if (Xdg && Xdg[0] == '/') return Xdg;
-  std::string Home;
-  if (const char* H = std::getenv("HOME"); H && H[0] == '/') {
-    Home = H;
-  } else if (const passwd* Pw = getpwuid(getuid()); Pw && Pw->pw_dir && Pw->pw_dir[0] == '/') {
-    Home = Pw->pw_dir;
-  }
-  if (Home.empty()) return {};
-  while (Home.size() > 1 && Home.back() == '/') Home.pop_back();
-  return (Home == "/" ? std::string() : Home) + "/.local/share";
-}
+std::string UserDataHome() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
 
 std::string RegistryFileName(TRootKey) {
   const std::string Data = UserDataHome();

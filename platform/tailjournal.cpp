@@ -16,6 +16,7 @@
 
 #include "platform/filelock.h"
 #include "platform/posixfile.h"
+#include "platform/xdgdirs.h"
 
 namespace {
 
@@ -159,16 +160,8 @@ std::string JournalBesidePath(const std::string& Track) {
 }
 
 std::string JournalFallbackFolder() {
-  const char* State = std::getenv("XDG_STATE_HOME");
-  std::string Base;
-  if (State && State[0] == '/') {
-    Base = State;
-  } else {
-    const char* Home = std::getenv("HOME");
-    if (!Home || Home[0] != '/') return {};
-    Base = std::string(Home) + "/.local/state";
-  }
-  return Base + "/versemark/journals";
+  const std::string Base = XdgFolder("XDG_STATE_HOME", ".local/state");
+  return Base.empty() ? Base : Base + "/versemark/journals";
 }
 
 std::string JournalFallbackPath(const std::string& AbsTrack) {
