@@ -156,7 +156,7 @@ std::string RenderLrcSidecar(const TLrcSidecar& S) {
   if (!S.Artist.empty()) Out += "[ar:" + TagValue(S.Artist) + "]\r\n";
   if (!S.Album.empty()) Out += "[al:" + TagValue(S.Album) + "]\r\n";
   if (S.LengthMs >= 0) {
-    const int64_t Sec = S.LengthMs / 1000;
+    const int64_t Sec = (S.LengthMs + 500) / 1000;
     char Buf[40];
     std::snprintf(Buf, sizeof Buf, "[length: %lld:%02lld]\r\n", static_cast<long long>(Sec / 60),
                   static_cast<long long>(Sec % 60));
@@ -212,45 +212,65 @@ bool ReadLrcSidecar(std::string_view TrackPath, TLRCText& Out, std::string& Name
   return true;
 }
 
-TLrcWriteResult WriteLrcSidecar(std::string_view TrackPath, const std::string& Text,
-                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
-                                std::string& Why) {
+namespace {
+
+// The judgement both share; Exists, Old and Mode describe the file there now.
+TLrcWriteResult Judge(std::string_view TrackPath, const std::string& Text, const std::vector<std::string>& Ours,
+                      bool Force, std::string& Name, std::string& Why, bool& Exists, TFileIdentity& Old,
+                      unsigned& Mode) {
   Why.clear();
+  Exists = false;
+  Mode = 0666;
   Name = FindLrcSidecar(TrackPath);
   if (Name.empty()) Name = LrcSidecarName(TrackPath);
   if (Name.empty()) {
     Why = "the track has no file name";
     return TLrcWriteResult::Failed;
   }
+  struct stat St;
+  if (::lstat(Name.c_str(), &St) != 0) {
+    if (errno == ENOENT) return TLrcWriteResult::Written;
+    Why = std::strerror(errno);
+    return TLrcWriteResult::Failed;
+  }
+  Exists = true;
+  std::string Current;
+  const int Fd = OpenRegular(Name, St, Why);
+  if (Fd < 0) return TLrcWriteResult::Failed;
+  const bool Read = ReadAll(Fd, St, Current, Why);
+  FileIdentityOf(Fd, Old);
+  ::close(Fd);
+  if (!Read) return TLrcWriteResult::Failed;
+  if (Current == Text) return TLrcWriteResult::Unchanged;
+  if (!Force && std::find(Ours.begin(), Ours.end(), Current) == Ours.end()) {
+    Why = "it holds lyrics this program did not write";
+    return TLrcWriteResult::Foreign;
+  }
+  Mode = St.st_mode & 07777;
+  return TLrcWriteResult::Written;
+}
+
+}  // namespace
+
+TLrcWriteResult JudgeLrcSidecar(std::string_view TrackPath, const std::string& Text,
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
+                                std::string& Why) {
+  bool Exists;
+  TFileIdentity Old;
+  unsigned Mode;
+  return Judge(TrackPath, Text, Ours, Force, Name, Why, Exists, Old, Mode);
+}
+
+TLrcWriteResult WriteLrcSidecar(std::string_view TrackPath, const std::string& Text,
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
+                                std::string& Why) {
+  bool Exists;
+  TFileIdentity Old;
+  unsigned Mode;
+  const TLrcWriteResult J = Judge(TrackPath, Text, Ours, Force, Name, Why, Exists, Old, Mode);
+  if (J != TLrcWriteResult::Written) return J;
   std::string Folder, File;
   SplitPath(Name, Folder, File);
-
-  // The file there now, and whether it may be replaced.
-  bool Exists = false;
-  TFileIdentity Old;
-  unsigned Mode = 0666;
-  {
-    struct stat St;
-    if (::lstat(Name.c_str(), &St) == 0) {
-      Exists = true;
-      std::string Current;
-      const int Fd = OpenRegular(Name, St, Why);
-      if (Fd < 0) return TLrcWriteResult::Failed;
-      const bool Read = ReadAll(Fd, St, Current, Why);
-      FileIdentityOf(Fd, Old);
-      ::close(Fd);
-      if (!Read) return TLrcWriteResult::Failed;
-      if (Current == Text) return TLrcWriteResult::Unchanged;
-      if (!Force && std::find(Ours.begin(), Ours.end(), Current) == Ours.end()) {
-        Why = "it holds lyrics this program did not write";
-        return TLrcWriteResult::Foreign;
-      }
-      Mode = St.st_mode & 07777;
-    } else if (errno != ENOENT) {
-      Why = std::strerror(errno);
-      return TLrcWriteResult::Failed;
-    }
-  }
 
   std::string Temp;
   const int Fd = CreateTemp(Folder, File, Mode, Temp);

@@ -39,12 +39,12 @@ std::string FindLrcSidecar(std::string_view TrackPath);
 
 // The sidecar's text: "[ti:]", "[ar:]", "[al:]" for the fields that are not
 // empty (their line ends and "]" made blanks), "[length: m:ss]" when the length
-// is known, then one line per stamp, "[mm:ss.xx]text", in time order (lines
-// of one time in their order). A line with several leading stamps gives one
-// line per stamp; a line without a stamp takes the time of the line before it
-// (the start for the first). Leading stamps read are "[mm:ss]" and
-// "[mm:ss.x]" to "[mm:ss.xxx]" (thousandths cut to hundredths). Lines end in
-// CR LF; no lyrics give the tags alone.
+// is known (to the nearest second), then one line per stamp, "[mm:ss.xx]text",
+// in time order (lines of one time in their order). A line with several
+// leading stamps gives one line per stamp; a line without a stamp takes the
+// time of the line before it (the start for the first). Leading stamps read
+// are "[mm:ss]" and "[mm:ss.x]" to "[mm:ss.xxx]" (thousandths cut to
+// hundredths). Lines end in CR LF; no lyrics give the tags alone.
 std::string RenderLrcSidecar(const TLrcSidecar& Sidecar);
 
 // Reads the sidecar file Name: a regular file (not followed when it is a
@@ -65,6 +65,12 @@ enum class TLrcWriteResult {
   Foreign,    // the file holds another text, not ours: left as it is (force replaces it)
   Failed,     // nothing written (Why says why)
 };
+
+// What WriteLrcSidecar would do now, without writing: Written when it would
+// write, else its result. Lets a caller refuse before it changes anything else.
+TLrcWriteResult JudgeLrcSidecar(std::string_view TrackPath, const std::string& Text,
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
+                                std::string& Why);
 
 // Writes Text as the track's sidecar: over FindLrcSidecar's file, else as
 // LrcSidecarName. An existing file is replaced only when it holds one of Ours

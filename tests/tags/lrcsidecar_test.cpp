@@ -45,7 +45,7 @@ TEST(LrcSidecar, Render) {
     std::string Want;
   } Rows[] = {
       {"tags in order, length, hundredths",
-       {"Song", "Band", "Album", 185'900, {"[00:01]One", "[00:02.5]Two", "[00:03.456]Three"}},
+       {"Song", "Band", "Album", 185'499, {"[00:01]One", "[00:02.5]Two", "[00:03.456]Three"}},
        "[ti:Song]\r\n[ar:Band]\r\n[al:Album]\r\n[length: 3:05]\r\n"
        "[00:01.00]One\r\n[00:02.50]Two\r\n[00:03.45]Three\r\n"},
       {"unknown length and empty fields left out", {"", "", "", -1, {"[00:01.00]x"}}, "[00:01.00]x\r\n"},
@@ -58,6 +58,7 @@ TEST(LrcSidecar, Render) {
       {"stamps behind the words stay words", {"", "", "", -1, {"[00:01]a [00:02]b"}},
        "[00:01.00]a [00:02]b\r\n"},
       {"tag values on one line", {"A]b\r\nc", "", "", 0, {}}, "[ti:A b  c]\r\n[length: 0:00]\r\n"},
+      {"length to the nearest second", {"", "", "", 59'500, {}}, "[length: 1:00]\r\n"},
       {"any script whole", {"Песня", "", "", -1, {"[01:00]夜の歌"}}, "[ti:Песня]\r\n[01:00.00]夜の歌\r\n"},
   };
   for (const auto& R : Rows) {
@@ -133,6 +134,13 @@ TEST_F(LrcSidecarFiles, WhenAWriteReplacesTheFile) {
       }
     }
     std::string Name, Why;
+    // Judged alike beforehand, with nothing written.
+    const std::vector<std::string> Before = Others();
+    EXPECT_EQ(JudgeLrcSidecar(Track, New, {Ours}, R.Force, Name, Why), R.Want) << Why;
+    EXPECT_EQ(Others(), Before);
+    if (R.What == Regular) {
+      EXPECT_EQ(ReadBytes(Dir / R.Existing), R.Before);
+    }
     EXPECT_EQ(WriteLrcSidecar(Track, New, {Ours}, R.Force, Name, Why), R.Want) << Why;
     EXPECT_EQ(Name, (Dir / R.WantName).string());
     if (R.What == Regular || R.What == None) {

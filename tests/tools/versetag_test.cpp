@@ -32,7 +32,8 @@ json Expected(const std::string& File, const json& Changes) {
             {"comment", ""},        {"genre", 255},         {"genre_name", ""},
             {"author", ""},         {"ext_title", ""},      {"ext_artist", ""},
             {"ext_album", ""},      {"lyrics3_version", 0}, {"tag_start", -1},
-            {"lyrics", json::array()}, {"info", json::array()}, {"images", json::array()}};
+            {"lyrics", json::array()}, {"info", json::array()}, {"images", json::array()},
+            {"id3v2_lyrics", nullptr}, {"lrc_file", nullptr}};
   for (const auto& [K, V] : Changes.items()) {
     EXPECT_TRUE(E.contains(K)) << K;
     E[K] = V;
@@ -159,7 +160,8 @@ TEST_F(VersetagTest, JsonHasExactlyTheKeysInOrder) {
   EXPECT_EQ(Keys, (std::vector<std::string>{
                       "file", "id3_tag", "title", "artist", "album", "year", "comment", "genre",
                       "genre_name", "author", "ext_title", "ext_artist", "ext_album",
-                      "lyrics3_version", "tag_start", "lyrics", "info", "images"}));
+                      "lyrics3_version", "tag_start", "lyrics", "info", "images", "id3v2_lyrics",
+                      "lrc_file"}));
 }
 
 TEST_F(VersetagTest, PlainShowListsTheFields) {

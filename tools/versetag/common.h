@@ -40,6 +40,11 @@ void WarnCut(std::string_view Field, std::size_t Length, std::size_t Cap);
 std::string ReadWholeFile(const std::string& Name, std::size_t Limit);
 // A text file as code-page lines (UTF-8 files are recognised and converted).
 TStrings ReadTextFile(std::string_view Field, const std::string& Name);
+// The same, with the file's lines in UTF-8 too (Utf8: every character kept).
+// Characters the code page cannot hold are reported once, with KeptBy naming
+// where they are kept whole ("the ID3v2 lyrics").
+TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8,
+                      std::string_view KeptBy);
 // An LRC file to import: a regular file of at most kMaxTextFile bytes, in an
 // encoding the import can take; pipes, devices and folders are named as such.
 void CheckLrcFile(const std::string& Name);
@@ -58,11 +63,38 @@ struct Track {
   TMP3TagWriteFile Tag;
   TTrackTags Tags;       // as read; a save writes what it holds then
   TFileIdentity ReadAs;  // the track when it was read (for writing)
+  // After ReadFront: the lyrics in UTF-8 as the editor shows them, what the
+  // ID3v2 lyrics frames hold (null when the tag has none), and the sidecar.
+  TStrings Utf8Lyrics;
+  bool HasID3v2Lyrics = false;
+  TStrings ID3v2Lyrics;
+  std::string LrcFile;
 
   void Load(const std::string& Name, bool ForWriting);
   void Save(uint8_t Version, bool Sync);
   void WarnVersion1() const;
+  // Reads the ID3v2 lyrics at the track's start and looks for its .lrc file.
+  // Why, when the tag cannot be read completely; empty when it can.
+  std::string ReadFront();
 };
+
+// ---- Where else a save writes the lyrics (front.cpp).
+
+struct Extras {
+  bool ID3v2 = false;   // USLT and SYLT frames in the ID3v2 tag
+  bool LrcFile = false;  // the .lrc file beside the track
+  bool Force = false;    // replace a .lrc file that holds other lyrics
+  bool Any() const { return ID3v2 || LrcFile; }
+};
+
+// Saves the track as Track::Save does, and with Extras the lyrics frames
+// (through the same save: all or nothing) and the .lrc file (after it).
+// Before and BeforeUtf8 are the tags and UTF-8 lyrics as read: a .lrc file
+// that holds what they render is ours to replace.
+void SaveWithExtras(Track& T, uint8_t Version, bool Sync, const Extras& X, const TTrackTags& Before,
+                    const TStrings& BeforeUtf8);
+// What a save refused for the tag at the track's start says; empty for other errors.
+std::string FrontFailure(TMP3TagWriteFile::TSaveError E, const std::string& Detail, int Code);
 
 // The MP3 tracks named by Args: files as given, folders walked for files
 // ending in ".mp3" in any case; symbolic links in them are left out unless

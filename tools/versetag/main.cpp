@@ -68,6 +68,7 @@ struct SetOptions {
   std::vector<std::string> Images;
   int Version = 2;
   bool NoSync = false;
+  Extras Also;
 };
 
 // The changes of one set command, converted once for every track.
@@ -81,13 +82,20 @@ struct Changes {
   uint8_t Genre = 0;
   bool LyricsGiven = false, InfoGiven = false, ImagesGiven = false;
   TStrings Lyrics, Info, Images;
+  TStrings Utf8Lyrics;  // the lyrics file's lines with every character
 };
 
 Changes PrepareSet(const SetOptions& O, const CLI::App& Cmd) {
   auto Given = [&](const char* Opt) { return Cmd.count(Opt) > 0; };
   Changes C;
   // Text files are read before any track is touched.
-  if ((C.LyricsGiven = Given("--lyrics-file"))) C.Lyrics = ReadTextFile("lyrics", O.LyricsFile);
+  if ((C.LyricsGiven = Given("--lyrics-file"))) {
+    const char* KeptBy = O.Also.ID3v2 && O.Also.LrcFile ? "the ID3v2 lyrics and the .lrc file"
+                         : O.Also.ID3v2                 ? "the ID3v2 lyrics"
+                                                        : "the .lrc file";
+    C.Lyrics = O.Also.Any() ? ReadTextFile("lyrics", O.LyricsFile, C.Utf8Lyrics, KeptBy)
+                            : ReadTextFile("lyrics", O.LyricsFile);
+  }
   if ((C.InfoGiven = Given("--info-file"))) C.Info = ReadTextFile("info", O.InfoFile);
   CheckLines("lyrics", C.Lyrics);
   CheckLines("info", C.Info);
@@ -133,12 +141,21 @@ Changes PrepareSet(const SetOptions& O, const CLI::App& Cmd) {
 void SetOne(const std::string& File, const Changes& C, const SetOptions& O) {
   Track T;
   T.Load(File, true);
-  if (C.LyricsGiven) T.Tags.Lyrics = C.Lyrics;
+  TTrackTags Before;
+  if (O.Also.Any()) {
+    T.ReadFront();  // a tag that cannot be read completely is refused by the save
+    Before = T.Tags;
+  }
+  const TStrings BeforeUtf8 = T.Utf8Lyrics;
+  if (C.LyricsGiven) {
+    T.Tags.Lyrics = C.Lyrics;
+    T.Utf8Lyrics = C.Utf8Lyrics;
+  }
   if (C.InfoGiven) T.Tags.Info = C.Info;
   if (C.ImagesGiven) T.Tags.Images = C.Images;
   for (const auto& Text : C.Texts) T.Tags.*Text.Field = Text.Value;
   if (C.GenreGiven) T.Tags.Genre = C.Genre;
-  T.Save(static_cast<uint8_t>(O.Version), !O.NoSync);
+  SaveWithExtras(T, static_cast<uint8_t>(O.Version), !O.NoSync, O.Also, Before, BeforeUtf8);
 }
 
 int RunSet(const SetOptions& O, const CLI::App& Cmd) {
@@ -271,6 +288,14 @@ int main(int argc, char** argv) {
   Set->add_flag("--no-sync", S.NoSync,
                 "Do not wait for the disk (batch work): a killed program still loses nothing, "
                 "a power cut may");
+  Set->add_flag("--id3v2-lyrics", S.Also.ID3v2,
+                "Also write the lyrics into the ID3v2 tag at the track's start (USLT, and SYLT when lines "
+                "have time stamps), in any script; a first such save writes the whole track anew");
+  auto* LrcFlag = Set->add_flag("--lrc-file", S.Also.LrcFile,
+                                "Also write the lyrics to the .lrc file beside the track (UTF-8), for players "
+                                "that load one");
+  Set->add_flag("--force", S.Also.Force, "With --lrc-file, replace a .lrc file that holds other lyrics")
+      ->needs(LrcFlag);
   double LockWait = TMP3TagFile::LockTimeout() / 1000.0;
   Set->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving a track (default 2)")
       ->check(CLI::Range(0.0, 600.0));

@@ -18,11 +18,11 @@ using Json = nlohmann::ordered_json;
 // order, made once and refilled for every track (its strings keep their room).
 enum TKey {
   kFile, kId3, kTitle, kArtist, kAlbum, kYear, kComment, kGenre, kGenreName, kAuthor, kExtTitle,
-  kExtArtist, kExtAlbum, kVersion, kTagStart, kLyrics, kInfo, kImages, kKeys
+  kExtArtist, kExtAlbum, kVersion, kTagStart, kLyrics, kInfo, kImages, kID3v2Lyrics, kLrcFile, kKeys
 };
 constexpr const char* kKeyNames[kKeys] = {
     "file", "id3_tag", "title", "artist", "album", "year", "comment", "genre", "genre_name", "author",
-    "ext_title", "ext_artist", "ext_album", "lyrics3_version", "tag_start", "lyrics", "info", "images"};
+    "ext_title", "ext_artist", "ext_album", "lyrics3_version", "tag_start", "lyrics", "info", "images", "id3v2_lyrics", "lrc_file"};
 
 class TShown {
 public:
@@ -50,7 +50,19 @@ public:
     Lines(kLyrics, "lyrics", Tags.Lyrics);
     Lines(kInfo, "info", Tags.Info);
     Lines(kImages, "images", Tags.Images);
+    if (T.HasID3v2Lyrics) {
+      if (!Slot[kID3v2Lyrics]->is_array()) *Slot[kID3v2Lyrics] = Json::array();
+      auto& A = Slot[kID3v2Lyrics]->get_ref<Json::array_t&>();
+      A.assign(T.ID3v2Lyrics.begin(), T.ID3v2Lyrics.end());  // UTF-8 already
+    } else {
+      *Slot[kID3v2Lyrics] = nullptr;
+    }
+    if (T.LrcFile.empty())
+      *Slot[kLrcFile] = nullptr;
+    else
+      Str(kLrcFile) = T.LrcFile;
   }
+  bool Null(TKey K) const { return Slot[K]->is_null(); }
   const Json& Object() const { return J; }
   // The object on one line, for JSON Lines: the same text as Object().dump(),
   // made faster where a value needs no escaping (plain ASCII, most of a tag).
@@ -162,6 +174,11 @@ void ShowPlain(const TShown& S, std::string& Dest) {
   List("Lyrics:       ", kLyrics, "line");
   List("Info:         ", kInfo, "line");
   List("Images:       ", kImages, "item");
+  if (S.Null(kID3v2Lyrics))
+    Field("ID3v2 lyrics: ", "none");
+  else
+    List("ID3v2 lyrics: ", kID3v2Lyrics, "line");
+  Field("LRC file:     ", S.Null(kLrcFile) ? "none" : S.Text(kLrcFile));
 }
 
 // Standard output, written in large blocks with the system's own errors: a
@@ -206,6 +223,8 @@ int ShowTracks(const std::vector<std::string>& Files, bool Many, bool AsJson) {
   for (const auto& File : Files) {
     try {
       T.Load(File, false);
+      if (const std::string Why = T.ReadFront(); !Why.empty())
+        Warn(Quoted(File) + ": its ID3v2 tag cannot be read completely (" + Why + ")");
     } catch (const Failure& F) {
       Output.Flush(File);  // what came before it, first
       Error(F.Message);

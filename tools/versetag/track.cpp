@@ -174,6 +174,8 @@ void Track::Save(uint8_t Version, bool Sync) {
                     std::to_string(Big.Limit)};
     }
     default:
+      if (std::string Why = FrontFailure(Tag.LastSaveError(), Tag.LastSaveDetail(), Code); !Why.empty())
+        throw Failure{Head + Why};
       throw Failure{Head + SysError(Code)};
   }
 }
