@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/filelock.h"
 #include "platform/posixfile.h"
 #include "tags/stamptime.h"
 
@@ -105,14 +107,28 @@ bool ReadAll(int Fd, const struct stat& St, std::string& Text, std::string& Why)
   return true;
 }
 
-// A hidden name beside Name, not taken yet.
+// The hidden name of a new sidecar beside File: "." File "." 8 hex digits ".tmp".
+std::string TempName(const std::string& File, unsigned Random) {
+  char Suffix[16];
+  std::snprintf(Suffix, sizeof Suffix, ".%08x", Random);
+  return "." + File.substr(0, 200) + Suffix + ".tmp";
+}
+
+bool IsTempOf(std::string_view Name, const std::string& File) {
+  const std::string Head = "." + File.substr(0, 200) + ".";
+  if (Name.size() != Head.size() + 12 || !Name.starts_with(Head) || !Name.ends_with(".tmp")) return false;
+  return std::all_of(Name.begin() + Head.size(), Name.end() - 4,
+                     [](char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f'); });
+}
+
+// A new hidden file beside File, locked while it is written (so that no other
+// program takes it for the remains of a killed write).
 int CreateTemp(const std::string& Folder, const std::string& File, unsigned Mode, std::string& Temp) {
   std::random_device Rd;
   for (int Try = 0; Try < 16; ++Try) {
-    char Suffix[16];
-    std::snprintf(Suffix, sizeof Suffix, ".%08x", unsigned(Rd()));
-    Temp = Folder + "." + File.substr(0, 200) + Suffix + ".tmp";
+    Temp = Folder + TempName(File, unsigned(Rd()));
     const int Fd = FileCreateNew(Temp, Mode);  // O_EXCL: never through a link
+    if (Fd >= 0) ::flock(Fd, LOCK_EX | LOCK_NB);
     if (Fd >= 0 || errno != EEXIST) return Fd;
   }
   return -1;
@@ -148,6 +164,33 @@ std::string FindLrcSidecar(std::string_view TrackPath) {
   }
   ::closedir(D);
   return Best.empty() ? std::string() : Folder + Best;
+}
+
+void RemoveLrcSidecarLeftovers(std::string_view TrackPath) {
+  std::string Folder, File;
+  SplitPath(LrcSidecarName(TrackPath), Folder, File);
+  if (File.empty()) return;
+  DIR* D = ::opendir(Folder.empty() ? "." : Folder.c_str());
+  if (!D) return;
+  std::vector<std::string> Names;
+  while (const dirent* E = ::readdir(D)) {
+    // Any case of the extension: the sidecar may be "song.LRC".
+    const std::string_view N = E->d_name;
+    const std::size_t Base = File.size() - 4;  // without ".lrc"
+    if (N.size() > File.size() + 1 && N[0] == '.' && N.substr(1, Base) == std::string_view(File).substr(0, Base) &&
+        IEqualAscii(N.substr(1 + Base, 4), ".lrc") && IsTempOf(N, std::string(N.substr(1, File.size()))))
+      Names.emplace_back(N);
+  }
+  ::closedir(D);
+  for (const auto& N : Names) {
+    const std::string Path = Folder + N;
+    const int Fd = ::open(Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (Fd < 0) continue;
+    struct stat St;
+    // Unlocked: its writer is gone.
+    if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && ::flock(Fd, LOCK_EX | LOCK_NB) == 0) FileRemove(Path);
+    ::close(Fd);
+  }
 }
 
 std::string RenderLrcSidecar(const TLrcSidecar& S) {
@@ -271,7 +314,10 @@ TLrcWriteResult WriteLrcSidecar(std::string_view TrackPath, const std::string& T
   if (J != TLrcWriteResult::Written) return J;
   std::string Folder, File;
   SplitPath(Name, Folder, File);
+  RemoveLrcSidecarLeftovers(TrackPath);
 
+  // SIGINT, SIGTERM and SIGHUP wait for the end of the write.
+  TSignalDeferral Defer;
   std::string Temp;
   const int Fd = CreateTemp(Folder, File, Mode, Temp);
   if (Fd < 0) {

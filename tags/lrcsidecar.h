@@ -4,8 +4,10 @@
 //
 // Text is UTF-8 throughout. A write goes to a new hidden file in the same
 // folder, is synced and renamed over the old one: a crash leaves the old file
-// or the new one. An existing file the program did not write last (its text is
-// not what the track's previous lyrics render) is not replaced unless forced.
+// or the new one, and the hidden file of a write killed before its rename is
+// removed by the next write. An existing file the program did not write last
+// (its text is not what the track's previous lyrics render) is not replaced
+// unless forced.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +67,10 @@ enum class TLrcWriteResult {
   Foreign,    // the file holds another text, not ours: left as it is (force replaces it)
   Failed,     // nothing written (Why says why)
 };
+
+// Removes what writes of the track's sidecar killed midway left beside it
+// (hidden files no running write holds).
+void RemoveLrcSidecarLeftovers(std::string_view TrackPath);
 
 // What WriteLrcSidecar would do now, without writing: Written when it would
 // write, else its result. Lets a caller refuse before it changes anything else.

@@ -12,6 +12,9 @@
 //            start, alternating between a tag that fits in place (journaled) and
 //            one that grows (a new file renamed over the track): cut at every
 //            changing call as in steps, and killed (SIGKILL) at random instants
+//   versetag-front  versetag set --id3v2-lyrics --lrc-file killed (SIGKILL, SIGTERM)
+//            at random instants, in place and growing; its .lrc file must be the
+//            old one or the new one, and no hidden file of it may be left
 // The saves alternate between a large tag (about 180 KB of lyrics and
 // information) and a small one. No journal and no unfinished new file may be
 // left after the next open. Prints a summary; exits 1 when a file was damaged.
@@ -41,6 +44,7 @@
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
 #include "tags/id3v2lyrics.h"
+#include "tags/lrcsidecar.h"
 #include "tags/tracktags.h"
 
 namespace {
@@ -305,6 +309,69 @@ public:
     }
   }
 
+  // versetag set --id3v2-lyrics --lrc-file killed after a random 0-80 ms (a
+  // whole run, synced, takes about 65 ms).
+  void VersetagFront(int Saves) {
+    std::uniform_int_distribution<int> Delay(0, 80000);
+    const std::string Lrc = Dir + "/track.lrc", RefLrc = Dir + "/reference.lrc";
+    std::string Tail, LrcBefore;  // "": no .lrc file
+    auto Args = [&](const TTrackTags& T, const std::string& Path, bool WithSync) {
+      auto A = VersetagArgs(Dir, T, WithSync);
+      A.insert(A.begin(), Versetag);
+      A.insert(A.end(), {"--id3v2-lyrics", "--lrc-file", "--force", Path});
+      return A;
+    };
+    for (int R = 0; R < Saves; ++R) {
+      const bool Grow = R % 2 == 1;
+      const int Sig = R % 3 == 2 ? SIGTERM : SIGKILL;
+      const std::string Mode = std::string("versetag front ") + (Grow ? "grow " : "in place ") +
+                               (Sig == SIGKILL ? "SIGKILL" : "SIGTERM");
+      TTrackTags T = MakeTag(R % 3 == 0, R);
+      T.Lyrics = FrontLines(Grow, R);  // UTF-8: the Lyrics3 copy gets "?"
+      const std::string Before = FrontBefore(R, Tail);
+      WriteBytes(Ref, Before);
+      fs::remove(RefLrc);
+      const int RefSt = Wait(Spawn(Args(T, Ref, false)));
+      if (!WIFEXITED(RefSt) || WEXITSTATUS(RefSt) != 0) std::fprintf(stderr, "reference versetag failed\n");
+      const std::string After = ReadBytes(Ref), LrcAfter = ReadBytes(RefLrc);
+      WriteBytes(Track, Before);
+      if (LrcBefore.empty())
+        fs::remove(Lrc);
+      else
+        WriteBytes(Lrc, LrcBefore);
+      const pid_t Pid = Spawn(Args(T, Track, Sync));
+      std::this_thread::sleep_for(std::chrono::microseconds(Delay(Rng)));
+      ::kill(Pid, Sig);
+      const int St = Wait(Pid);
+      Stats[Mode].Killed += WIFSIGNALED(St);
+      const bool Done = WIFEXITED(St) && WEXITSTATUS(St) == 0;
+      Check(Mode, Before, After, "save " + std::to_string(R), false, Done);
+      // The .lrc file is written after the track: old with the old track, and
+      // new only with the new one. The next write removes a killed one's file.
+      RemoveLrcSidecarLeftovers(Track);
+      const std::string LrcNow = fs::exists(Lrc) ? ReadBytes(Lrc) : "";
+      const bool TrackAfter = ReadBytes(Track) == After;
+      int Hidden = 0;
+      for (const auto& E : fs::directory_iterator(Dir))
+        Hidden += E.path().filename().string().starts_with(".track.lrc.");
+      const bool LrcOk = (LrcNow == LrcBefore && (!Done || LrcBefore == LrcAfter)) ||
+                         (LrcNow == LrcAfter && TrackAfter);
+      if (!LrcOk || Hidden) {
+        ++Stats[Mode].Damaged;
+        ++Stats[Mode].JournalsLeft;
+        std::fprintf(stderr, "DAMAGED (%s, save %d): .lrc file %s, %d hidden file(s) left\n", Mode.c_str(), R,
+                     LrcOk ? "fine" : "in neither state", Hidden);
+        for (const auto& E : fs::directory_iterator(Dir))
+          if (E.path().filename().string().starts_with(".track.lrc.")) fs::remove(E.path());
+      }
+      WriteBytes(Track, After);
+      Tail = TailOf(After);
+      LrcBefore = LrcAfter;
+    }
+    fs::remove(Lrc);
+    fs::remove(RefLrc);
+  }
+
   std::string FrontAudio;
 
   std::string AfterVersetag(const std::string& Before, const TTrackTags& T) {
@@ -501,7 +568,7 @@ public:
 int main(int argc, char** argv) {
   CLI::App App{"Saves cut short every way, then the next open: every track must be before or after."};
   std::string Dir, Versetag, Modes = "steps,timed,strace,race";
-  int Rounds = 2, Timed = 60, Race = 40, FrontRounds = -1, FrontTimedSaves = -1;
+  int Rounds = 2, Timed = 60, Race = 40, FrontRounds = -1, FrontTimedSaves = -1, VersetagFrontSaves = -1;
   bool NoSync = false;
   App.add_option("--dir", Dir, "Folder for the tracks (default: a new one in TMPDIR)");
   App.add_option("--versetag", Versetag, "The versetag program (timed, strace and race modes)");
@@ -511,6 +578,8 @@ int main(int argc, char** argv) {
   App.add_option("--race", Race, "Saves per race");
   App.add_option("--front-rounds", FrontRounds, "Rounds of the front mode's cut saves (default: --rounds)");
   App.add_option("--front-timed", FrontTimedSaves, "Front saves killed at random instants (default: --timed)");
+  App.add_option("--versetag-front", VersetagFrontSaves,
+                 "versetag front saves killed at random instants (default: --timed)");
   App.add_flag("--no-sync", NoSync, "Saves without syncing (safe against kills only)");
   CLI11_PARSE(App, argc, argv);
   // Started in the background or under nohup, the signals sent would be ignored.
@@ -551,8 +620,8 @@ int main(int argc, char** argv) {
   Audio.replace(0, 4, "\xFF\xFB\x90\x00", 4);  // MPEG audio: the only files a tag goes into
   WriteBytes(H.Track, Audio);
 
-  if (App.count("--modes") == 0) Modes += ",front";
-  auto Has = [&Modes](const char* M) { return Modes.find(M) != std::string::npos; };
+  if (App.count("--modes") == 0) Modes += ",front,versetag-front";
+  auto Has = [&Modes](const char* M) { return ("," + Modes + ",").find("," + std::string(M) + ",") != std::string::npos; };
   const bool CanVersetag = !Versetag.empty() && ::access(Versetag.c_str(), X_OK) == 0;
   const auto T0 = std::chrono::steady_clock::now();
   if (Has("steps")) H.Steps(Rounds);
@@ -569,6 +638,8 @@ int main(int argc, char** argv) {
     H.FrontSteps(FrontRounds >= 0 ? FrontRounds : Rounds);
     H.FrontTimed(FrontTimedSaves >= 0 ? FrontTimedSaves : Timed);
   }
+  if (Has("versetag-front") && CanVersetag)
+    H.VersetagFront(VersetagFrontSaves >= 0 ? VersetagFrontSaves : Timed);
   if (Has("race")) H.Race(Race, false);
   if (Has("race") && CanVersetag) H.Race(Race, true);
   const double Secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();

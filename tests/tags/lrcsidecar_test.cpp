@@ -2,6 +2,8 @@
 // replace what is there.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +212,26 @@ TEST_F(LrcSidecarFiles, ReadRefusesWhatIsNoRegularFile) {
   fs::create_symlink("t", P);
   EXPECT_FALSE(ReadLrcSidecarFile(P.string(), Text, Why));
   EXPECT_EQ(Why, "it is a symbolic link");
+}
+
+TEST_F(LrcSidecarFiles, LeftoversOfKilledWritesGoUnlessAWriteHoldsThem) {
+  // Hidden files of killed writes (either case of the extension), one a
+  // running write holds, and names that only look alike.
+  const std::vector<std::string> Dead = {".Song.lrc.0badf00d.tmp", ".Song.LRC.12345678.tmp"};
+  const std::vector<std::string> Kept = {".Song.lrc.live0001.tmp", ".Song.lrc.1234567.tmp", ".song.lrc.12345678.tmp",
+                                         ".Song.lrc.12345678.tmp.x", "Song.lrc.12345678.tmp"};
+  for (const auto& N : Dead) WriteBytes(Dir / N, "x");
+  for (const auto& N : Kept) WriteBytes(Dir / N, "x");
+  fs::rename(Dir / ".Song.lrc.live0001.tmp", Dir / ".Song.lrc.abcdef01.tmp");
+  const int Held = ::open((Dir / ".Song.lrc.abcdef01.tmp").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(Held, LOCK_EX), 0);
+  std::string Name, Why;
+  ASSERT_EQ(WriteLrcSidecar(Track, "x\r\n", {}, false, Name, Why), TLrcWriteResult::Written) << Why;
+  ::close(Held);
+  std::vector<std::string> Want = {"Song.lrc", ".Song.lrc.abcdef01.tmp", ".Song.lrc.1234567.tmp",
+                                   ".song.lrc.12345678.tmp", ".Song.lrc.12345678.tmp.x", "Song.lrc.12345678.tmp"};
+  std::sort(Want.begin(), Want.end());
+  EXPECT_EQ(Others(), Want);
 }
 
 }  // namespace
