@@ -215,4 +215,16 @@ TEST_F(ID3v2Test, ShowTellsTheFramesAndTheLrcFile) {
   }
 }
 
+TEST_F(ID3v2Test, ShiftMovesTheStampsEverywhere) {
+  const std::string File = Mp3();
+  ASSERT_EQ(SetRun({File, "--lyrics-file", Lyrics("[00:05]один\nplain\n"), "--id3v2-lyrics", "--lrc-file"}).Status, 0);
+  const Result R = Run({"--codepage", "1252", "shift", File, "--by", "2", "--id3v2-lyrics", "--lrc-file"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  const json J = Show(File);
+  EXPECT_EQ(J["lyrics"], json({"[00:07]????", "plain"}));
+  EXPECT_EQ(J["id3v2_lyrics"], json({"[00:07]один", "plain"}));
+  EXPECT_EQ(ReadFile(Dir / "song.lrc"), "[length: 0:05]\r\n[00:07.00]один\r\n[00:07.00]plain\r\n");
+}
+
 }  // namespace

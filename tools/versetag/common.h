@@ -96,18 +96,19 @@ void SaveWithExtras(Track& T, uint8_t Version, bool Sync, const Extras& X, const
 // What a save refused for the tag at the track's start says; empty for other errors.
 std::string FrontFailure(TMP3TagWriteFile::TSaveError E, const std::string& Detail, int Code);
 
+// ---- Shifting time stamps (shift.cpp).
+
+// Moves every time stamp of the track's lyrics by Seconds (hundredths count);
+// stamps clamped at 00:00 or 99:59 are reported. Saves only when a stamp
+// moved, with Also the lyrics frames and the .lrc file too.
+int RunShift(const std::string& File, double Seconds, bool Sync, const Extras& Also);
+
 // The MP3 tracks named by Args: files as given, folders walked for files
 // ending in ".mp3" in any case; symbolic links in them are left out unless
 // SetFollowLinks(true). Names that cannot be used are reported and
 // counted in Failed. Many: more than one name, or a folder.
 void SetFollowLinks(bool Follow);
 std::vector<std::string> CollectTracks(const std::vector<std::string>& Args, int& Failed, bool& Many);
-
-// ---- Shifting time stamps (shift.cpp).
-
-// Moves every time stamp of the track's lyrics by Seconds (hundredths count);
-// stamps clamped at 00:00 or 99:59 are reported. Saves only when a stamp moved.
-int RunShift(const std::string& File, double Seconds, bool Sync);
 
 // ---- Output (show.cpp).
 

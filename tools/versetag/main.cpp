@@ -331,6 +331,11 @@ int main(int argc, char** argv) {
           "SECONDS"))
       ->check(CLI::Range(-3600.0, 3600.0));
   Shift->add_flag("--no-sync", ShiftNoSync, "Do not wait for the disk (see set)");
+  Extras ShiftAlso;
+  Shift->add_flag("--id3v2-lyrics", ShiftAlso.ID3v2, "Also write the moved lyrics into the ID3v2 tag (see set)");
+  auto* ShiftLrc = Shift->add_flag("--lrc-file", ShiftAlso.LrcFile, "Also write them to the .lrc file (see set)");
+  Shift->add_flag("--force", ShiftAlso.Force, "With --lrc-file, replace a .lrc file that holds other lyrics")
+      ->needs(ShiftLrc);
   Shift->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
       ->check(CLI::Range(0.0, 600.0));
 
@@ -380,7 +385,7 @@ int main(int argc, char** argv) {
     if (Set->parsed()) return RunSet(S, *Set);
     if (Export->parsed()) return RunExportLRC(File, LRC);
     if (Import->parsed()) return RunImportLRC(File, LRC, !ImportNoSync);
-    if (Shift->parsed()) return RunShift(File, ShiftBy, !ShiftNoSync);
+    if (Shift->parsed()) return RunShift(File, ShiftBy, !ShiftNoSync, ShiftAlso);
     if (FetchCmd->parsed()) return RunLyricsFetch(Fetch);
     if (PublishCmd->parsed()) return RunLyricsPublish(Publish);
   } catch (const Failure& F) {

@@ -7,10 +7,16 @@
 
 namespace versetag {
 
-int RunShift(const std::string& File, double Seconds, bool Sync) {
+int RunShift(const std::string& File, double Seconds, bool Sync, const Extras& Also) {
   const auto Delta = static_cast<std::int32_t>(std::lround(Seconds * 100));
   Track T;
   T.Load(File, true);
+  TTrackTags Before;
+  if (Also.Any()) {
+    T.ReadFront();
+    Before = T.Tags;
+  }
+  const TStrings BeforeUtf8 = T.Utf8Lyrics;
   TShiftCount All;
   for (auto& Line : T.Tags.Lyrics) {
     const TShiftCount C = ShiftLineStamps(Line, Delta);
@@ -18,6 +24,8 @@ int RunShift(const std::string& File, double Seconds, bool Sync) {
     All.Floored += C.Floored;
     All.Capped += C.Capped;
   }
+  // The same stamps in the UTF-8 lines the frames and the .lrc file get.
+  for (auto& Line : T.Utf8Lyrics) ShiftLineStamps(Line, Delta);
   if (All.Floored > 0)
     Warn(std::to_string(All.Floored) + " time stamp(s) would have gone below 00:00 and are [00:00] now");
   if (All.Capped > 0)
@@ -27,7 +35,7 @@ int RunShift(const std::string& File, double Seconds, bool Sync) {
     T.Tag.CloseFile();
     return 0;
   }
-  T.Save(0, Sync);  // the tag keeps its Lyrics3 version
+  SaveWithExtras(T, 0, Sync, Also, Before, BeforeUtf8);  // the tag keeps its Lyrics3 version
   return 0;
 }
 
