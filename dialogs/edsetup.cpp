@@ -47,16 +47,20 @@ TSetupForm::TSetupForm(QWidget* Parent) : QDialog(Parent) {
   NB->setObjectName(QStringLiteral("NB"));
   Display = new QWidget;
   Display->setObjectName(QStringLiteral("Display"));
+  Players = new QWidget;
+  Players->setObjectName(QStringLiteral("Players"));
   Credits = new QWidget;
   Credits->setObjectName(QStringLiteral("Credits"));
   NB->addTab(Display, QStringLiteral("Options"));
+  NB->addTab(Players, QStringLiteral("Players"));
   NB->addTab(Credits, QStringLiteral("Credits"));
   BuildOptionsPage();
+  BuildPlayersPage();
   BuildCreditsPage();
-  // Both pages take the room of the larger, so the dialog keeps its size
+  // Every page takes the room of the largest, so the dialog keeps its size
   // when the page changes.
-  const QSize PageSize = Display->sizeHint().expandedTo(Credits->sizeHint());
-  for (QWidget* Page : {Display, Credits}) Page->setMinimumSize(PageSize);
+  const QSize PageSize = Display->sizeHint().expandedTo(Credits->sizeHint()).expandedTo(Players->sizeHint());
+  for (QWidget* Page : {Display, Players, Credits}) Page->setMinimumSize(PageSize);
   NB->setCurrentWidget(Display);
 
   BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"));
@@ -156,9 +160,20 @@ void TSetupForm::BuildOptionsPage() {
   auto* DelayLabel = new QLabel(QStringLiteral("Stamp &delay (ms)"));
   DelayLabel->setBuddy(StampDelayEdit);
   DelayLabel->setToolTip(StampDelayEdit->toolTip());
+  StampPrecisionBox = new QComboBox;
+  StampPrecisionBox->setObjectName(QStringLiteral("StampPrecisionBox"));
+  StampPrecisionBox->addItems({QStringLiteral("seconds"), QStringLiteral("hundredths")});
+  StampPrecisionBox->setToolTip(
+      QStringLiteral("The form of the stamps you set: [mm:ss] or [mm:ss.xx]. The Lyrics3 tag always gets "
+                     "[mm:ss]; the ID3v2 tag and the .lrc file keep the hundredths."));
+  auto* PrecisionLabel = new QLabel(QStringLiteral("Stamp &precision"));
+  PrecisionLabel->setBuddy(StampPrecisionBox);
   auto* DelayRow = new QHBoxLayout;
   DelayRow->addWidget(DelayLabel);
   DelayRow->addWidget(StampDelayEdit);
+  DelayRow->addSpacing(16);
+  DelayRow->addWidget(PrecisionLabel);
+  DelayRow->addWidget(StampPrecisionBox);
   DelayRow->addStretch(1);
 
   auto* Page = new QVBoxLayout(Display);
@@ -167,6 +182,33 @@ void TSetupForm::BuildOptionsPage() {
   Page->addWidget(Fonts);
   Page->addWidget(LyricsSources);
   Page->addWidget(GroupBox1);
+  Page->addStretch(1);
+}
+
+void TSetupForm::BuildPlayersPage() {
+  ID3v2LyricsBox = new QCheckBox(QStringLiteral("Write the lyrics to the ID3v2 tag too (USLT), in any script"));
+  ID3v2LyricsBox->setObjectName(QStringLiteral("ID3v2LyricsBox"));
+  SyncedFrameBox = new QCheckBox(QStringLiteral("With time stamps, also as synced lyrics (SYLT)"));
+  SyncedFrameBox->setObjectName(QStringLiteral("SyncedFrameBox"));
+  LrcFileBox = new QCheckBox(QStringLiteral("Write a .lrc file beside the track"));
+  LrcFileBox->setObjectName(QStringLiteral("LrcFileBox"));
+  RewriteNote = new QLabel(QStringLiteral("A first ID3v2 save rewrites the whole file."));
+  RewriteNote->setObjectName(QStringLiteral("RewriteNote"));
+  auto* Intro = new QLabel(
+      QStringLiteral("Most players read neither Lyrics3 nor ID3v1. A save can also put the lyrics where they look:"));
+  Intro->setWordWrap(true);
+  connect(ID3v2LyricsBox, &QCheckBox::toggled, SyncedFrameBox, &QWidget::setEnabled);
+  SyncedFrameBox->setEnabled(false);
+  auto* Page = new QVBoxLayout(Players);
+  Page->addWidget(Intro);
+  Page->addWidget(ID3v2LyricsBox);
+  auto* Indented = new QHBoxLayout;
+  Indented->addSpacing(24);
+  Indented->addWidget(SyncedFrameBox);
+  Page->addLayout(Indented);
+  Page->addWidget(RewriteNote);
+  Page->addSpacing(8);
+  Page->addWidget(LrcFileBox);
   Page->addStretch(1);
 }
 
@@ -226,6 +268,21 @@ void TSetupForm::SetOnTop(bool Value) { AlwaysOnTop->setChecked(Value); }
 int TSetupForm::StampDelay() const { return StampDelayEdit->value(); }
 
 void TSetupForm::SetStampDelay(int Ms) { StampDelayEdit->setValue(Ms); }
+
+bool TSetupForm::Hundredths() const { return StampPrecisionBox->currentIndex() == 1; }
+
+void TSetupForm::SetHundredths(bool Value) { StampPrecisionBox->setCurrentIndex(Value ? 1 : 0); }
+
+TSetupForm::TPlayerLyrics TSetupForm::PlayerLyrics() const {
+  return {ID3v2LyricsBox->isChecked(), SyncedFrameBox->isChecked(), LrcFileBox->isChecked()};
+}
+
+void TSetupForm::SetPlayerLyrics(const TPlayerLyrics& Value) {
+  ID3v2LyricsBox->setChecked(Value.ID3v2);
+  SyncedFrameBox->setChecked(Value.Synced);
+  SyncedFrameBox->setEnabled(Value.ID3v2);
+  LrcFileBox->setChecked(Value.LrcFile);
+}
 
 TFontButton* TSetupForm::FontButton(int Tag) const {
   switch (Tag) {

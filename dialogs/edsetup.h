@@ -1,7 +1,8 @@
 // The preferences dialog "Versemark Preferences": the three fonts and
 // background colours of the editor's text areas, always-on-top, the stamp
-// delay, the lyrics sources (LRCLIB's address, the lyrics site's, and where
-// F12 starts), the
+// delay and precision, the lyrics sources (LRCLIB's address, the lyrics site's,
+// and where F12 starts), where else a save writes the lyrics (page
+// "Players": the ID3v2 tag, a ".lrc" file), the
 // file-manager command "Edit Lyrics" for MP3 files, and the credits.
 //
 // The dialog keeps no state of its own: the editor fills the controls before
@@ -37,6 +38,7 @@ class TSetupForm : public QDialog {
   QWidget* Display;  // page "Options"
   QCheckBox* AlwaysOnTop;
   QSpinBox* StampDelayEdit;  // "Stamp delay (ms)", 0 .. 1000
+  QComboBox* StampPrecisionBox;  // "Stamp precision": 0 seconds, 1 hundredths
   QGroupBox* Fonts;
   TFontButton* SetFontBtn;   // tag 1
   TColorPanel* ColorSel;
@@ -50,6 +52,11 @@ class TSetupForm : public QDialog {
   QComboBox* StartSource;   // 0 LRCLIB, 1 the lyrics site
   QGroupBox* GroupBox1;
   QPushButton* Button1;
+  QWidget* Players;  // page "Players"
+  QCheckBox* ID3v2LyricsBox;
+  QCheckBox* SyncedFrameBox;  // enabled with ID3v2LyricsBox
+  QCheckBox* LrcFileBox;
+  QLabel* RewriteNote;        // what a first ID3v2 save does
   QWidget* Credits;  // page "Credits"
   QLabel* Label4;
   QLabel* Label5;
@@ -64,6 +71,15 @@ class TSetupForm : public QDialog {
   void SetOnTop(bool Value);
   int StampDelay() const;
   void SetStampDelay(int Ms);
+  bool Hundredths() const;
+  void SetHundredths(bool Value);
+  // The "Players" page: ID3v2 lyrics, the SYLT frame, the ".lrc" file.
+  struct TPlayerLyrics {
+    bool ID3v2 = false, Synced = true, LrcFile = false;
+    bool operator==(const TPlayerLyrics&) const = default;
+  };
+  TPlayerLyrics PlayerLyrics() const;
+  void SetPlayerLyrics(const TPlayerLyrics& Value);
   // Row 1..3 (the buttons' tags); nullptr for any other number.
   TFontButton* FontButton(int Tag) const;
   TColorPanel* ColorPanel(int Tag) const;
@@ -94,6 +110,7 @@ class TSetupForm : public QDialog {
 
  private:
   void BuildOptionsPage();
+  void BuildPlayersPage();
   void BuildCreditsPage();
 };
 

@@ -8,6 +8,7 @@
 #include "editor/tracktext.h"
 #include "platform/uiseam.h"
 #include "player/winamp.h"
+#include "support/codepage.h"
 #include "support/strutil.h"
 #include "tags/tags.h"
 #include "tags/tracklength.h"
@@ -89,13 +90,18 @@ void TEditForm::LoadTrack(const QString& Name) {
   // With an ID3v1 tag, the Lyrics3 lists and the fields fill the pages,
   // drawn once when all are in.
   TTrackTags Tags;
+  QStringList Lyrics3;
   if (ReadTrackTags(*TagFile, Tags)) {
     setUpdatesEnabled(false);
-    SetPageText(ReadTrackText(Tags));
+    const TTrackText Read = ReadTrackText(Tags);
+    Lyrics3 = Read.Lyrics;
+    SetPageText(Read);
     setUpdatesEnabled(true);
   }
   // File closed, pages on, the caret at the start of the lyrics.
   TagFile->CloseFile();
+  // The lyrics of the ID3v2 tag and the .lrc file, against the Lyrics3 tag's.
+  TakeSideLyrics(N, Lyrics3);
   // The length from the frame headers, for the length box and the lyrics search.
   if (TTrackLength Length; MP3TrackLength(N, Length)) TrackLengthMs = Length.Ms;
   EnablePages(true);
@@ -103,6 +109,8 @@ void TEditForm::LoadTrack(const QString& Name) {
   NB->setCurrentWidget(LyricsPage);
   Lyrics->setFocus();
   Modified = false;
+  // Lyrics taken from elsewhere are not in the Lyrics3 tag yet.
+  if (NoticeChoice.Modified) FieldChange();
   OfferRecovery();
   UpdateWindowTitle();
 }
@@ -115,31 +123,14 @@ bool TEditForm::SaveTrack() {
     return false;
   }
   TTrackTags Tags;
-  const QString Field = ToTrackTags(PageText(), Tags);
+  const TTrackText Page = PageText();
+  int Lost = 0;
+  const QString Field = SaveTags(Page, Tags, Lost);
   if (!Field.isEmpty()) {
     ui::Ui().MessageBox(this, CodePageRefusal(Field), ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return false;
   }
-  // Named afresh, the record holds no field of the last read: the page's
-  // values are all stored. The tag store checks the file again under the
-  // track's lock, so a change made between the check above and the write is
-  // caught too.
-  TagFile->SetFileName(Name);
-  TagFile->SetExpectedIdentity(&FileState.Id);
-  if (!SaveTrackTags(*TagFile, Tags)) {
-    const bool Changed = TagFile->LastSaveError() == TMP3TagWriteFile::TSaveError::Changed;
-    // What blocked the save, where the store can tell (not an MP3 file, a
-    // journal's name taken, ...).
-    const std::string& Detail = TagFile->LastSaveDetail();
-    ui::Ui().MessageBox(this,
-                        Changed ? QStringLiteral("File Changed since read ! Can't save changes !")
-                        : Detail.empty()
-                            ? QStringLiteral("Unable to save Tag information !")
-                            : QStringLiteral("Unable to save Tag information !\n%1: %2")
-                                  .arg(Text(Name), QString::fromStdString(Detail)),
-                        ui::TMsgKind::Error, ui::TMsgButtons::OK);
-    return false;
-  }
+  if (!WriteTrack(Name, Page, Tags)) return false;
   // The identity as the save left it, taken under the lock: a change by
   // another program right after the save still differs from it.
   FileState.Id = TagFile->SavedIdentity();
@@ -148,7 +139,15 @@ bool TEditForm::SaveTrack() {
   Modified = false;
   Save1->setEnabled(false);
   SaveListBtn->setEnabled(false);
+  HideLyricsNotice();  // the Lyrics3 tag holds the page now
   UpdateWindowTitle();
+  if (Lost > 0)
+    ui::Ui().MessageBox(this,
+                        QStringLiteral("%1 characters of the lyrics are not in code page %2: the Lyrics3 tag holds "
+                                       "\"?\" for them, the ID3v2 tag keeps them.")
+                            .arg(Lost)
+                            .arg(AnsiCodePage()),
+                        ui::TMsgKind::Information, ui::TMsgButtons::OK);
   return true;
 }
 
@@ -173,6 +172,7 @@ void TEditForm::ClearPages() {
   ImagesSL->Items().Clear();
   ShowImage(-1);  // the list's clearing is no selection change: empty the preview too
   Genre->setCurrentIndex(-1);
+  HideLyricsNotice();
   EnablePages(false);
   Modified = false;
   UpdateWindowTitle();

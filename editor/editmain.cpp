@@ -18,6 +18,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
@@ -328,6 +329,16 @@ void TEditForm::CreatePages() {
 
   LyricsPanel = Panel(LyricsPage, "LyricsPanel");
   LyricsPanel->move(kPageMargin, kPageMargin);
+  LyricsNotice = Panel(LyricsPanel, "LyricsNotice", QFrame::StyledPanel);
+  LyricsNoticeText = new QLabel(LyricsNotice);
+  LyricsNoticeText->setObjectName(QStringLiteral("LyricsNoticeText"));
+  LyricsNoticeBtn = new QPushButton(LyricsNotice);
+  LyricsNoticeBtn->setObjectName(QStringLiteral("LyricsNoticeBtn"));
+  auto* NoticeRow = new QHBoxLayout(LyricsNotice);
+  NoticeRow->setContentsMargins(4, 1, 1, 1);
+  NoticeRow->addWidget(LyricsNoticeText, 1);
+  NoticeRow->addWidget(LyricsNoticeBtn);
+  LyricsNotice->hide();
   Lyrics = new TMemo(LyricsPanel);
   Lyrics->setObjectName(QStringLiteral("Lyrics"));
   Lyrics->SetMaxLength(kMaxLyricsLength);
@@ -447,6 +458,7 @@ void TEditForm::ConnectHandlers() {
   connect(Genre, &QComboBox::currentIndexChanged, this, &TEditForm::FieldChange);
   connect(ExtraInfo, &QPlainTextEdit::textChanged, this, &TEditForm::FieldChange);
   connect(Lyrics, &QPlainTextEdit::textChanged, this, &TEditForm::LyricsChange);
+  connect(LyricsNoticeBtn, &QPushButton::clicked, this, &TEditForm::LyricsNoticeBtnClick);
   connect(Lyrics, &QWidget::customContextMenuRequested, this, [this] { PopupMenu1Popup(); });
   connect(Timer1, &QTimer::timeout, this, &TEditForm::Timer1Timer);
 
@@ -474,8 +486,10 @@ void TEditForm::FormResize() {
   QWidget* Page = NB->currentWidget() ? NB->currentWidget() : LyricsPage;
   LyricsPanel->setGeometry(LyricsPanel->x(), LyricsPanel->y(), Page->width() - 2 * LyricsPanel->x(),
                            Page->height() - 2 * LyricsPanel->y());
-  Lyrics->setGeometry(Lyrics->x(), Lyrics->y(), LyricsPanel->width() - 2 * Lyrics->x(),
-                      LyricsPanel->height() - 2 * Lyrics->y());
+  // The notice, when shown, takes a line at the top of the lyrics panel.
+  const int NoticeH = LyricsNotice->isVisibleTo(LyricsPanel) ? LyricsNotice->sizeHint().height() : 0;
+  LyricsNotice->setGeometry(0, 0, LyricsPanel->width(), NoticeH);
+  Lyrics->setGeometry(0, NoticeH, LyricsPanel->width(), LyricsPanel->height() - NoticeH);
   for (QFrame* P : {TagPanel, CommentsPanel, ImagesPanel})
     P->setGeometry(TagPanel->x(), TagPanel->y(), LyricsPanel->width(), LyricsPanel->height());
   LyricsAuthor->resize(CommentsPanel->width() - 2 * LyricsAuthor->x(), LyricsAuthor->height());
@@ -484,7 +498,7 @@ void TEditForm::FormResize() {
   ImagesSL->resize(CommentsPanel->width() - 2 * LyricsAuthor->x(), ImagesSL->height());
   ImagesHeader->setGeometry(ImagesSL->x(), ImagesHeader->y(), ImagesSL->width(), ImagesHeader->height());
   Image->setGeometry(Image->x(), Image->y(), ImagesSL->x() + ImagesSL->width() - Image->x(),
-                     LyricsPanel->height() - Image->y() - Lyrics->y());
+                     LyricsPanel->height() - Image->y());
 }
 
 int TEditForm::PageMinimumHeight() const {

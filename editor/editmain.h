@@ -17,11 +17,15 @@
 //   search.cpp       the lyrics search and publish commands
 //   preferences.cpp  the preferences command
 //   recovery.cpp     ending by a signal, the unsaved pages kept and offered back
+//   playerlyrics.cpp the lyrics where other players look: the ID3v2 tag and
+//                    the .lrc file, read on open (the notice above the
+//                    lyrics) and written on save
 #pragma once
 
 #include "dialogs/pictureconverter.h"
 #include "editor/filecheck.h"
 #include "editor/settings.h"
+#include "editor/sidelyrics.h"
 #include "platform/canvas.h"
 
 #include <QMainWindow>
@@ -50,6 +54,7 @@ class TProfileFile;
 class TStringsTabLB;
 class TTabLBHeader;
 struct TRecovery;
+struct TTrackTags;
 struct TTrackText;
 
 class TEditForm : public QMainWindow {
@@ -78,6 +83,11 @@ class TEditForm : public QMainWindow {
   QTabWidget* NB;
   QWidget *LyricsPage, *TagPage, *CommentsPage, *ImagesPage;
   QFrame* LyricsPanel;
+  // The line above the lyrics box saying where the shown lyrics come from,
+  // with a button offering the other text; hidden when there is nothing to say.
+  QFrame* LyricsNotice;
+  QLabel* LyricsNoticeText;
+  QPushButton* LyricsNoticeBtn;
   TMemo* Lyrics;
   QFrame* TagPanel;
   TEdit *Title, *Artist, *Album, *Year;
@@ -237,6 +247,22 @@ class TEditForm : public QMainWindow {
   // The pages' values, and putting values into them.
   TTrackText PageText() const;
   void SetPageText(const TTrackText& Text);
+
+  // ---- The lyrics where other players look (playerlyrics.cpp).
+  // After a load: the ID3v2 tag's and the .lrc file's lyrics against the
+  // Lyrics3 tag's (Lyrics3: the lines the page holds from it).
+  void TakeSideLyrics(const std::string& Track, const QStringList& Lyrics3);
+  // The notice's button: the other text, or back.
+  void LyricsNoticeBtnClick();
+  void HideLyricsNotice();
+  // The page's values as the tag store saves them (the Lyrics3 form of the
+  // lyrics); Lost counts characters the code page could not hold (then "?").
+  QString SaveTags(const TTrackText& Page, TTrackTags& Tags, int& Lost) const;
+  // Writes the tags with the ID3v2 lyrics when they are on; asks about
+  // saving the tail alone when the ID3v2 tag cannot be written.
+  bool WriteTrack(const std::string& Name, const TTrackText& Page, const TTrackTags& Tags);
+  TLyricsChoice NoticeChoice;  // what the notice offers
+  bool ShowingOther = false;   // the page shows NoticeChoice.Other
 
   // ---- Ending by a signal, the unsaved pages kept (recovery.cpp).
   // Ends as Exit does, without questions: unsaved pages go to a recovery file.

@@ -46,7 +46,9 @@ void TEditForm::ShowTimes() {
     PlayLen->setText(QString::fromStdString(TimeText(LengthSec)));
   }
   LastPos = PositionMs / 1000;
-  PlayOfs->setText(QString::fromStdString(TimeText(LastPos)));
+  PlayOfs->setText(QString::fromStdString(Settings.Precision == TStampPrecision::Hundredths
+                                               ? TimeTextCentis(PositionMs / 10)
+                                               : TimeText(LastPos)));
 }
 
 void TEditForm::OpenPlayingmp31Click() {

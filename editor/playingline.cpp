@@ -24,8 +24,14 @@ TPlayingLine::TPlayingLine(QPlainTextEdit* Box) : FBox(Box) {
 TPlayingLine::~TPlayingLine() { QObject::disconnect(FChanged); }
 
 void TPlayingLine::Rebuild() {
-  FIndex.Build(FBox->document()->toRawText());
+  FIndex.Build(FBox->document()->toRawText(), FPrecision);
   FStale = false;
+}
+
+void TPlayingLine::SetPrecision(TStampPrecision P) {
+  if (P == FPrecision) return;
+  FPrecision = P;
+  FStale = true;
 }
 
 std::size_t TPlayingLine::IndexedStamps() {

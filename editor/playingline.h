@@ -30,6 +30,8 @@ class TPlayingLine {
   // now and whenever the band moves. The caret never moves.
   void SetFollow(bool On);
   bool Follow() const { return FFollow; }
+  // The stamps' forms the index reads ("[mm:ss.xx]" too with Hundredths).
+  void SetPrecision(TStampPrecision P);
 
   int Line() const { return FLine; }  // the band's line, -1 for none
   std::size_t IndexedStamps();        // stamps in the index (rebuilt if stale)
@@ -43,6 +45,7 @@ class TPlayingLine {
   QMetaObject::Connection FChanged;
   TStampIndex FIndex;
   bool FStale = true;
+  TStampPrecision FPrecision = TStampPrecision::Seconds;
   int FLine = -1;
   bool FFollow = false;
 };

@@ -16,6 +16,8 @@ void TEditForm::RunPreferences() {
   // text that names no font shows (and keeps) the font the box has.
   Dialog.SetOnTop(Settings.OnTop);
   Dialog.SetStampDelay(Settings.StampDelay);
+  Dialog.SetHundredths(Settings.Precision == TStampPrecision::Hundredths);
+  Dialog.SetPlayerLyrics({Settings.ID3v2Lyrics, Settings.SyncedFrame, Settings.LrcFile});
   const struct {
     QWidget* Box;
     const std::string* Text;
@@ -34,6 +36,11 @@ void TEditForm::RunPreferences() {
   if (ui::Ui().ExecDialog(Dialog) != QDialog::Accepted) return;
   Settings.OnTop = Dialog.OnTop();
   Settings.StampDelay = Dialog.StampDelay();
+  Settings.Precision = Dialog.Hundredths() ? TStampPrecision::Hundredths : TStampPrecision::Seconds;
+  const TSetupForm::TPlayerLyrics Places = Dialog.PlayerLyrics();
+  Settings.ID3v2Lyrics = Places.ID3v2;
+  Settings.SyncedFrame = Places.Synced;
+  Settings.LrcFile = Places.LrcFile;
   Settings.Font = FontToText(Dialog.RowFont(1));
   Settings.Font2 = FontToText(Dialog.RowFont(2));
   Settings.Font3 = FontToText(Dialog.RowFont(3));

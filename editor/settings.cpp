@@ -38,6 +38,17 @@ void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
   S.Color3 = Number("Color3", S.Color3);
   S.OnTop = Text("OnTop", "0") == "1";
   S.StampDelay = std::clamp<std::int32_t>(Number(kStampDelayKey, 0), 0, kMaxStampDelay);
+  auto Flag = [&](const char* K, bool Default) {
+    const std::string V = UpperStr(TrimStr(Text(K, "")));
+    if (V == "1" || V == "YES" || V == "TRUE") return true;
+    if (V == "0" || V == "NO" || V == "FALSE") return false;
+    return Default;
+  };
+  S.ID3v2Lyrics = Flag(kID3v2LyricsKey, false);
+  S.SyncedFrame = Flag(kSyncedFrameKey, true);
+  S.LrcFile = Flag(kLrcFileKey, false);
+  S.Precision = UpperStr(TrimStr(Text(kStampPrecisionKey, ""))) == "HUNDREDTHS" ? TStampPrecision::Hundredths
+                                                                                : TStampPrecision::Seconds;
   for (int I = 1; I <= kRecentCount; ++I) S.Recent(I) = Text(Key("Recent", I).c_str(), "");
   const auto Server = Ini.Find(kSettingsSection, kLyricsServerKey);
   S.Sources.Site = Server ? lyrics::LyricsSiteOf(*Server).value_or(lyrics::TLyricsSite{}) : lyrics::TLyricsSite{};
@@ -84,6 +95,20 @@ bool WriteSettings(TProfileText& Ini, const TEditorSettings& S) {
     Ini.Delete(Sec, kStampDelayKey);
   else if (!Ini.Write(Sec, kStampDelayKey, LongToStr(S.StampDelay)))
     return false;
+  const struct {
+    const char* Key;
+    bool Default;
+    std::string Value;
+  } Choices[] = {{kID3v2LyricsKey, !S.ID3v2Lyrics, "1"},
+                 {kSyncedFrameKey, S.SyncedFrame, "0"},
+                 {kLrcFileKey, !S.LrcFile, "1"},
+                 {kStampPrecisionKey, S.Precision == TStampPrecision::Seconds, "hundredths"}};
+  for (const auto& C : Choices) {
+    if (C.Default)
+      Ini.Delete(Sec, C.Key);
+    else if (!Ini.Write(Sec, C.Key, C.Value))
+      return false;
+  }
   for (int I = 1; I <= kRecentCount; ++I) {
     const std::string K = Key("Recent", I);
     if (S.Recent(I).empty())

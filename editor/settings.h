@@ -4,6 +4,7 @@
 
 #include "lyricsclient/sources.h"
 #include "platform/profile.h"
+#include "tags/stamptime.h"
 
 #include <array>
 #include <cstdint>
@@ -27,6 +28,14 @@ inline constexpr const char* kLyricsSourceKey = "LyricsSource";
 // time), 0 .. kMaxStampDelay.
 inline constexpr const char* kStampDelayKey = "StampDelay";
 inline constexpr std::int32_t kMaxStampDelay = 1000;
+// Where else a save writes the lyrics: the ID3v2 tag's USLT frame (any
+// script), with a SYLT frame when lines have stamps, and a ".lrc" file beside
+// the track. Stored as "1" / "0", only when they differ from the default.
+inline constexpr const char* kID3v2LyricsKey = "ID3v2Lyrics";
+inline constexpr const char* kSyncedFrameKey = "SyncedFrame";
+inline constexpr const char* kLrcFileKey = "LrcFile";
+// The stamping commands' form: "seconds" ([mm:ss]) or "hundredths" ([mm:ss.xx]).
+inline constexpr const char* kStampPrecisionKey = "StampPrecision";
 
 struct TEditorSettings {
   std::int32_t Screen_x = 0, Screen_y = 0, Screen_xs = 0, Screen_ys = 0;
@@ -37,6 +46,8 @@ struct TEditorSettings {
   std::string Font, Font2, Font3;  // font text form, see fonttext.h
   std::int32_t Color1 = kWindowColor, Color2 = kWindowColor, Color3 = kWindowColor;
   std::int32_t StampDelay = 0;  // ms, see kStampDelayKey
+  bool ID3v2Lyrics = false, SyncedFrame = true, LrcFile = false;
+  TStampPrecision Precision = TStampPrecision::Seconds;
   // Where "Get from Internet Server" searches and "Publish to LRCLIB" sends
   // (from the three source keys).
   lyrics::TLyricsSources Sources;
@@ -56,7 +67,8 @@ std::string CutText(std::string_view S, std::size_t Cap = 255);
 // missing or none gives https://lrclib.net).
 void ReadSettings(const TProfileText& Ini, TEditorSettings& Settings);
 // Writes every key but the three source keys, in the file's order; an empty recent
-// entry and a stamp delay of 0 remove their keys. False when a value could not be stored (a line break in a file name):
+// entry, a stamp delay of 0 and the other places' keys at their defaults remove
+// their keys. False when a value could not be stored (a line break in a file name):
 // the keys after it are not written.
 bool WriteSettings(TProfileText& Ini, const TEditorSettings& Settings);
 // Writes the source keys of Sources: the addresses where they differ from

@@ -40,13 +40,14 @@ QString ClampReport(const TShiftCount& Count) {
 
 QString TEditForm::PlayTimeStamp() const {
   // Without a delay the stamp is the position display, as it always was.
-  if (Settings.StampDelay <= 0) {
+  const TStampPrecision P = Settings.Precision;
+  if (Settings.StampDelay <= 0 && P == TStampPrecision::Seconds) {
     if (std::int64_t(LastPos) * 100 > MaxStampCentis(TStampPrecision::Seconds)) return {};
     return QLatin1Char('[') + PlayOfs->text() + QLatin1Char(']');
   }
-  const std::int32_t Centis = StampCentis(LastPosMs, Settings.StampDelay);
-  if (Centis > MaxStampCentis(TStampPrecision::Seconds)) return {};
-  return QString::fromLatin1(StampText(Centis, TStampPrecision::Seconds));
+  const std::int32_t Centis = StampCentis(LastPosMs, Settings.StampDelay, P);
+  if (Centis > MaxStampCentis(P)) return {};
+  return QString::fromLatin1(StampText(Centis, P));
 }
 
 bool TEditForm::PlayTimeStampable() {
@@ -63,7 +64,7 @@ void TEditForm::MoveStamps(int From, int To, std::int32_t Delta) {
   QTextDocument* Doc = Lyrics->document();
   TShiftCount Count;
   const QString Text = Doc->toRawText();
-  const std::vector<TStampEdit> Edits = ShiftEdits(Text, {From, To}, Delta, Count);
+  const std::vector<TStampEdit> Edits = ShiftEdits(Text, {From, To}, Delta, Count, Settings.Precision);
   if (!Edits.empty()) {
     // Where the caret, the selection and the view were: the piece put in
     // below would take the caret to its start.
@@ -120,14 +121,14 @@ void TEditForm::SyncFromHere1Click() {
     return;
   }
   const QString Text = Lyrics->document()->toRawText();
-  const TLineStamp First = FirstStampOfLine(Text, Lyrics->textCursor().position());
+  const TLineStamp First = FirstStampOfLine(Text, Lyrics->textCursor().position(), Settings.Precision);
   if (First.Pos < 0) {
     // Nothing to measure the difference from; stamping is Paste Play Time's job.
     ui::Ui().MessageBox(this, QStringLiteral("This line has no time stamp to sync from."),
                         ui::TMsgKind::Information, ui::TMsgButtons::OK);
     return;
   }
-  const std::int32_t Now = StampCentis(LastPosMs, Settings.StampDelay, TStampPrecision::Seconds);
+  const std::int32_t Now = StampCentis(LastPosMs, Settings.StampDelay, Settings.Precision);
   MoveStamps(First.Pos, int(Text.size()), Now - First.Stamp.Centis);
 }
 

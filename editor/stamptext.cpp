@@ -1,6 +1,9 @@
 #include "editor/stamptext.h"
 
+#include "tags/stamptime.h"
+
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -39,19 +42,29 @@ int NextStampLine(const QString& Text, int P) {
   return P;
 }
 
-TStampDeletion StampToDelete(const QString& Text, int Caret) {
+TStampDeletion StampToDelete(const QString& Text, int Caret, bool Hundredths) {
   TStampDeletion D;
+  const std::u16string_view S(QStringView(Text).utf16(), std::size_t(Text.size()));
+  auto Take = [&](int P) {
+    if (Hundredths && P < Text.size() &&
+        StampAt(S, std::size_t(P), TStampPrecision::Hundredths).Precision == TStampPrecision::Hundredths) {
+      D.Stamp = P;
+      D.Length = 10;
+    } else if (LooksLikeStamp(Text, P)) {
+      D.Stamp = P;
+    }
+  };
   int P = std::clamp(Caret, 0, int(Text.size()));
   // The caret's position and each earlier one of its line, nearest first.
   while (P > 0) {
-    if (D.Stamp < 0 && LooksLikeStamp(Text, P)) D.Stamp = P;
+    if (D.Stamp < 0) Take(P);
     if (IsBreak(Text[P - 1])) break;
     --P;
   }
   D.Caret = P;
   // The loop never tries position 0; a stamp there counts when the caret is
   // on the first line (never one of the line before the caret's).
-  if (D.Stamp < 0 && P == 0 && LooksLikeStamp(Text, 0)) D.Stamp = 0;
+  if (D.Stamp < 0 && P == 0) Take(0);
   return D;
 }
 

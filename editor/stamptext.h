@@ -29,11 +29,13 @@ int NextStampLine(const QString& Text, int P);
 // stamp to remove (-1 for none): the nearest one at or before the caret on
 // its line, else one at the very start of the text when the caret is on the
 // first line. Caret is where the caret goes: the start of the caret's line.
+// With Hundredths, a "[mm:ss.xx]" stamp counts too; Length is the stamp's.
 struct TStampDeletion {
   int Stamp = -1;
   int Caret = 0;
+  int Length = kStampLength;
 };
-TStampDeletion StampToDelete(const QString& Text, int Caret);
+TStampDeletion StampToDelete(const QString& Text, int Caret, bool Hundredths = false);
 
 // Text with every stamp removed, scanning from the front; Changed tells
 // whether any was.

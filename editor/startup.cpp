@@ -7,6 +7,7 @@
 #include "dialogs/appicon.h"
 #include "dialogs/companion.h"
 #include "editor/fonttext.h"
+#include "editor/playingline.h"
 #include "lyricsclient/wininet.h"
 #include "platform/profile.h"
 #include "platform/uiseam.h"
@@ -201,6 +202,16 @@ void TEditForm::ApplySettings() {
   SetWidgetColor(ExtraInfo, Settings.Color2);
   for (QWidget* W : std::initializer_list<QWidget*>{LyricsAuthor, Title, Artist, Album, Year, Genre, Comment})
     SetWidgetColor(W, Settings.Color3);
+  // The position display wide enough for the stamps' form.
+  const bool Centis = Settings.Precision == TStampPrecision::Hundredths;
+  const int TimeW = PlayOfs->fontMetrics().horizontalAdvance(Centis ? QStringLiteral("000:00.00")
+                                                                      : QStringLiteral("000:00")) + 14;
+  if (TimePanel->width() != TimeW) {
+    TimePanel->resize(TimeW, TimePanel->height());
+    PlayOfs->setGeometry(2, 2, TimePanel->width() - 4, TimePanel->height() - 4);
+    LayoutToolbarPanels(ServerBtn->x() - DesignLeft(11));
+  }
+  PlayingLine->SetPrecision(Settings.Precision);
   // Always on top as set.
   SetOnTop(Settings.OnTop);
   // The tag fields' font sets how low the window may go.

@@ -74,9 +74,10 @@ void TEditForm::ReplacePlayTime1Click() {
 void TEditForm::DeletePlayTimeAltD1Click() { DeleteBtnClick(); }
 
 void TEditForm::DeleteBtnClick() {
-  const TStampDeletion D = StampToDelete(Lyrics->Text(), Lyrics->SelStart());
+  const TStampDeletion D =
+      StampToDelete(Lyrics->Text(), Lyrics->SelStart(), Settings.Precision == TStampPrecision::Hundredths);
   if (D.Stamp >= 0) {
-    Lyrics->Select(D.Stamp, kStampLength);
+    Lyrics->Select(D.Stamp, D.Length);
     Lyrics->SetSelText(QString());
   }
   Lyrics->SetSelStart(D.Caret);

@@ -6,3 +6,6 @@
 
 // 7627 -> "127:07"; -1 -> "00:-1" (division truncates toward zero).
 std::string TimeText(std::int32_t Seconds);
+
+// With hundredths: 1234 -> "00:12.34".
+std::string TimeTextCentis(std::int32_t Centis);

@@ -29,7 +29,8 @@ TEST(SetupForm, ComponentsByName) {
   EXPECT_EQ(F.windowTitle(), QStringLiteral("Versemark Preferences"));
   EXPECT_EQ(F.NB->currentWidget(), F.Display);
   EXPECT_EQ(F.NB->tabText(0), QStringLiteral("Options"));
-  EXPECT_EQ(F.NB->tabText(1), QStringLiteral("Credits"));
+  EXPECT_EQ(F.NB->tabText(1), QStringLiteral("Players"));
+  EXPECT_EQ(F.NB->tabText(2), QStringLiteral("Credits"));
   const std::pair<QString, QString> Captions[] = {
       {F.AlwaysOnTop->text(), "Always on top"},  {F.Fonts->title(), "Fonts and Colors"},
       {F.SetFontBtn->text(), "Lyrics Font"},     {F.SetFont2Btn->text(), "Extra Info Font"},
