@@ -100,10 +100,10 @@ void TEditForm::LoadTrack(const QString& Name) {
   }
   // File closed, pages on, the caret at the start of the lyrics.
   TagFile->CloseFile();
-  // The lyrics of the ID3v2 tag and the .lrc file, against the Lyrics3 tag's.
-  TakeSideLyrics(N, Lyrics3);
   // The length from the frame headers, for the length box and the lyrics search.
   if (TTrackLength Length; MP3TrackLength(N, Length)) TrackLengthMs = Length.Ms;
+  // The lyrics of the ID3v2 tag and the .lrc file, against the Lyrics3 tag's.
+  TakeSideLyrics(N, Lyrics3);
   EnablePages(true);
   Lyrics->SetSelStart(0);
   NB->setCurrentWidget(LyricsPage);
@@ -141,6 +141,7 @@ bool TEditForm::SaveTrack() {
   SaveListBtn->setEnabled(false);
   HideLyricsNotice();  // the Lyrics3 tag holds the page now
   UpdateWindowTitle();
+  if (Settings.LrcFile) WriteLrcFile(Name, Page);
   if (Lost > 0)
     ui::Ui().MessageBox(this,
                         QStringLiteral("%1 characters of the lyrics are not in code page %2: the Lyrics3 tag holds "

@@ -34,6 +34,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -261,6 +263,13 @@ class TEditForm : public QMainWindow {
   // Writes the tags with the ID3v2 lyrics when they are on; asks about
   // saving the tail alone when the ID3v2 tag cannot be written.
   bool WriteTrack(const std::string& Name, const TTrackText& Page, const TTrackTags& Tags);
+  // With LrcFile on, after a save: the page's lyrics as the .lrc file beside
+  // the track; one Versemark did not write last is replaced only when the
+  // user says so.
+  void WriteLrcFile(const std::string& Name, const TTrackText& Page);
+  // What the track's lyrics render as a .lrc file, as loaded or last saved:
+  // a file holding one of these is ours to replace.
+  std::vector<std::string> LrcOurs;
   TLyricsChoice NoticeChoice;  // what the notice offers
   bool ShowingOther = false;   // the page shows NoticeChoice.Other
 

@@ -3,16 +3,20 @@
 // lyrics take theirs, different ones are offered by the notice above the
 // lyrics box. On save, with the ID3v2 lyrics on, the USLT (and SYLT) frames
 // are written with the tag area, all or nothing, and the Lyrics3 copy takes
-// what the code page and its "[mm:ss]" stamps hold.
+// what the code page and its "[mm:ss]" stamps hold. With the .lrc file on,
+// the file beside the track follows the save.
 #include "editor/editmain.h"
 
+#include "controls/edit.h"
 #include "controls/memo.h"
 #include "editor/tracktext.h"
 #include "platform/uiseam.h"
 #include "support/codepage.h"
 #include "tags/id3v2lyrics.h"
+#include "tags/lrcsidecar.h"
 #include "tags/tags.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +33,13 @@ std::vector<std::string> FrameLines(const QStringList& Lines) {
   return Out;
 }
 
+std::vector<std::string> Utf8Lines(const QStringList& Lines) {
+  std::vector<std::string> Out;
+  Out.reserve(std::size_t(Lines.size()));
+  for (const QString& L : Lines) Out.push_back(L.toStdString());
+  return Out;
+}
+
 }  // namespace
 
 void TEditForm::HideLyricsNotice() {
@@ -42,7 +53,17 @@ void TEditForm::HideLyricsNotice() {
 
 void TEditForm::TakeSideLyrics(const std::string& Track, const QStringList& Lyrics3) {
   HideLyricsNotice();
-  NoticeChoice = ChooseLyrics(Lyrics3, ReadSideLyrics(Track), Settings.Precision);
+  const TSideLyrics Side = ReadSideLyrics(Track);
+  // What a .lrc file of ours would hold now: from the Lyrics3 lyrics, or from
+  // the ID3v2 tag's, which keep hundredths and every script.
+  LrcOurs.clear();
+  TLrcSidecar Sidecar{Title->text().toStdString(), Artist->text().toStdString(), Album->text().toStdString(),
+                      TrackLengthMs > 0 ? TrackLengthMs : -1, {}};
+  for (const QStringList* Lines : {&Lyrics3, &Side.Uslt}) {
+    Sidecar.Lines = Utf8Lines(*Lines);
+    LrcOurs.push_back(RenderLrcSidecar(Sidecar));
+  }
+  NoticeChoice = ChooseLyrics(Lyrics3, Side, Settings.Precision);
   if (NoticeChoice.Shown != Lyrics3) Lyrics->SetLines(NoticeChoice.Shown);
   if (NoticeChoice.Notice.isEmpty()) return;
   LyricsNoticeText->setText(NoticeChoice.Notice);
@@ -123,4 +144,27 @@ bool TEditForm::WriteTrack(const std::string& Name, const TTrackText& Page, cons
                                      QString::fromStdString(Detail)),
                       ui::TMsgKind::Error, ui::TMsgButtons::OK);
   return false;
+}
+
+void TEditForm::WriteLrcFile(const std::string& Name, const TTrackText& Page) {
+  QStringList Lines = Page.Lyrics;
+  while (!Lines.isEmpty() && Lines.back().trimmed().isEmpty()) Lines.removeLast();
+  // No lyrics: no file to make (one there stays as it is).
+  if (Lines.isEmpty()) return;
+  const std::string Text = RenderLrcSidecar({Page.Title.toStdString(), Page.Artist.toStdString(),
+                                             Page.Album.toStdString(), TrackLengthMs > 0 ? TrackLengthMs : -1,
+                                             Utf8Lines(Lines)});
+  std::string File, Why;
+  TLrcWriteResult R = WriteLrcSidecar(Name, Text, LrcOurs, false, File, Why);
+  const QString Shown = QFile::decodeName(QByteArray::fromStdString(File));
+  if (R == TLrcWriteResult::Foreign &&
+      ui::Ui().MessageBox(this, QStringLiteral("%1 holds lyrics Versemark did not write. Replace it ?").arg(Shown),
+                          ui::TMsgKind::Confirmation, ui::TMsgButtons::YesNo) == ui::TMsgResult::Yes)
+    R = WriteLrcSidecar(Name, Text, LrcOurs, true, File, Why);
+  if (R == TLrcWriteResult::Failed)
+    ui::Ui().MessageBox(this,
+                        QStringLiteral("The lyrics file %1 was not written: %2")
+                            .arg(Shown.isEmpty() ? QStringLiteral(".lrc") : Shown, QString::fromStdString(Why)),
+                        ui::TMsgKind::Warning, ui::TMsgButtons::OK);
+  if (R == TLrcWriteResult::Written || R == TLrcWriteResult::Unchanged) LrcOurs = {Text};
 }

@@ -3,9 +3,9 @@
 #include "editor/tracktext.h"
 #include "support/codepage.h"
 #include "tags/id3v2lyrics.h"
+#include "tags/lrcsidecar.h"
 #include "tags/lrctext.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,43 +32,8 @@ QStringList Utf8Lines(const std::string& Text) {
   return Lines;
 }
 
-// The ".lrc" file of the track: same folder, same name, "lrc" in any case.
-QString FindLrc(const QString& Track) {
-  const QFileInfo Info(Track);
-  const QString Base = Info.completeBaseName();
-  const QString Exact = Info.dir().filePath(Base + QStringLiteral(".lrc"));
-  if (QFileInfo(Exact).isFile()) return Exact;
-  const QStringList Names = Info.dir().entryList({Base + QStringLiteral(".*")}, QDir::Files, QDir::Name);
-  for (const QString& N : Names)
-    if (N.size() == Base.size() + 4 && N.endsWith(QStringLiteral(".lrc"), Qt::CaseInsensitive))
-      return Info.dir().filePath(N);
-  return {};
-}
-
-// A regular file of at most Cap bytes, without following a link or waiting on a FIFO.
-bool ReadSmallFile(const QString& Name, std::string& Out, std::size_t Cap) {
-  const int Fd = ::open(QFile::encodeName(Name).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (Fd < 0) return false;
-  struct stat St{};
-  bool Ok = ::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && std::size_t(St.st_size) <= Cap;
-  if (Ok) {
-    Out.resize(std::size_t(St.st_size));
-    std::size_t Done = 0;
-    while (Ok && Done < Out.size()) {
-      const ssize_t N = ::read(Fd, Out.data() + Done, Out.size() - Done);
-      if (N <= 0) Ok = false;
-      else Done += std::size_t(N);
-    }
-  }
-  ::close(Fd);
-  return Ok;
-}
-
-// The ".lrc" text as UTF-8: UTF-8 (a byte-order mark dropped) or the code page.
-std::string LrcUtf8(std::string Text) {
-  if (Text.starts_with("\xEF\xBB\xBF")) Text.erase(0, 3);
-  return IsValidUtf8(Text) ? Text : AnsiToUtf8(Text);
-}
+// The ".lrc" text as UTF-8: UTF-8 or else the code page.
+std::string LrcUtf8(std::string Text) { return IsValidUtf8(Text) ? Text : AnsiToUtf8(Text); }
 
 }  // namespace
 
@@ -99,13 +64,13 @@ TSideLyrics ReadSideLyrics(const std::string& TrackName) {
       TakeID3v2Lyrics(Tag, Side);
     ::close(Fd);
   }
-  const QString Lrc = FindLrc(QFile::decodeName(QByteArray::fromStdString(TrackName)));
-  std::string Text;
-  if (!Lrc.isEmpty() && ReadSmallFile(Lrc, Text, std::size_t(1) << 20)) {
+  const std::string Lrc = FindLrcSidecar(TrackName);
+  std::string Text, Why;
+  if (!Lrc.empty() && ReadLrcSidecarFile(Lrc, Text, Why)) {
     const TLRCText Parsed = ParseLRC(LrcUtf8(std::move(Text)), {TStampFraction::Round});
     for (const std::string& L : Parsed.Lyrics) Side.Lrc << QString::fromStdString(L);
     DropTrailingEmpty(Side.Lrc);
-    Side.LrcName = Lrc;
+    Side.LrcName = QFile::decodeName(QByteArray::fromStdString(Lrc));
   }
   return Side;
 }

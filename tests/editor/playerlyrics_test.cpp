@@ -6,6 +6,8 @@
 #include "controls/memo.h"
 #include "dialogs/edsetup.h"
 #include "tags/id3v2lyrics.h"
+#include "tags/lrcsidecar.h"
+#include "tags/tracklength.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -279,6 +281,58 @@ TEST_F(PlayerLyricsTest, AnID3v2TagThatCannotBeWrittenOffersTheTailAlone) {
     EXPECT_EQ(edtest::ReadTrack(Track()).Lyrics, TStrings{R.TailSaved ? "new" : "old"});
     EXPECT_FALSE(ReadFront(Track()).Present);
     EXPECT_EQ(F.Modified, !R.TailSaved);
+    F.Modified = false;
+    Stop();
+  }
+}
+
+TEST_F(PlayerLyricsTest, LrcFileFollowsTheSaveAndAForeignOneIsReplacedOnlyWhenAsked) {
+  const std::string Lrc = Path("song.lrc").toStdString();
+  // What the editor renders for the page's lines of the track "Title".
+  auto Ours = [this](const char* Line) {
+    TLrcSidecar S;
+    S.Title = "Title";
+    if (TTrackLength L; MP3TrackLength(Track().toStdString(), L) && L.Ms > 0) S.LengthMs = L.Ms;
+    S.Lines = {Line};
+    return RenderLrcSidecar(S);
+  };
+  const struct {
+    const char* Row;
+    const char* Before;  // the file there before the save; null: none
+    ui::TMsgResult Answer;
+    bool Asked, Replaced;
+  } Rows[] = {
+      {"no file yet", nullptr, ui::TMsgResult::No, false, true},
+      {"a file of ours", "ours", ui::TMsgResult::No, false, true},
+      {"someone else's, kept", "[00:01]theirs\r\n", ui::TMsgResult::No, true, false},
+      {"someone else's, replaced", "[00:01]theirs\r\n", ui::TMsgResult::Yes, true, true},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Row);
+    QFile::remove(QString::fromStdString(Lrc));
+    MakeTrack(Track(), {}, {"[00:01]old"});
+    WriteIni("[Versemark]\nLrcFile=1\nStampPrecision=hundredths\n");
+    const std::string Before = R.Before == nullptr ? std::string()
+                               : std::string(R.Before) == "ours" ? Ours("[00:01]old")
+                                                                 : std::string(R.Before);
+    if (R.Before) edtest::WriteAll(QString::fromStdString(Lrc), Before);
+    TEditForm& F = Start({Track()});
+    F.Lyrics->SetText("[00:05.37]one");
+    Fake.Answers.push_back(R.Answer);
+    Save();
+    EXPECT_EQ(Fake.Messages.size(), R.Asked ? 1u : 0u);
+    if (R.Asked) EXPECT_TRUE(Fake.Messages[0].Text.endsWith("holds lyrics Versemark did not write. Replace it ?"));
+    Fake.Messages.clear();
+    Fake.Answers.clear();
+    EXPECT_EQ(edtest::ReadAll(QString::fromStdString(Lrc)), R.Replaced ? Ours("[00:05.37]one") : Before);
+    EXPECT_EQ(edtest::ReadTrack(Track()).Lyrics, TStrings{"[00:05]one"}) << "the tags are saved either way";
+    if (R.Replaced) {
+      // The file written last is ours: the next save replaces it unasked.
+      F.Lyrics->SetText("[00:06.10]two");
+      Save();
+      EXPECT_TRUE(Fake.Messages.empty());
+      EXPECT_EQ(edtest::ReadAll(QString::fromStdString(Lrc)), Ours("[00:06.10]two"));
+    }
     F.Modified = false;
     Stop();
   }
