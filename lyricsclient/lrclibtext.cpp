@@ -1,6 +1,8 @@
 // LRCLIB's lyrics to page lines and back.
 #include "lyricsclient/lrclibtext.h"
 
+#include "tags/lrctext.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -143,7 +145,10 @@ TLines SyncedToLines(std::string_view Synced) {
     // The service's blank after the stamps (kept before a "[", which would
     // read as one more stamp).
     if (P < L.size() && L[P] == ' ' && (P + 1 == L.size() || L[P + 1] != '[')) ++P;
-    const std::string Text = Clean(std::string_view(L).substr(P));
+    // Word stamps ("<00:04.90>") have no place in a page line.
+    std::string Rest = L.substr(P);
+    RemoveWordStamps(Rest);
+    const std::string Text = Clean(Rest);
     LastStampOnly = Text.empty();
     Out.push_back(Stamps + Text);
   }

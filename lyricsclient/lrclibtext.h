@@ -6,7 +6,8 @@
 // stamp is rounded to the nearest second (.50 up) after the record's
 // "[offset:±ms]" tag, if any, is applied; the one blank the service puts
 // after a line's stamps is dropped ("[00:04.70] Boats" becomes
-// "[00:05]Boats"); a stamp-only line stays one, except the record's last
+// "[00:05]Boats"), and enhanced-LRC word stamps go as an LRC import drops
+// them ("<00:05.10>", tags/lrctext.h); a stamp-only line stays one, except the record's last
 // line when it is stamp-only (the service's end mark). Other tags ("[ar:...]")
 // and empty lines are left out.
 //

@@ -2,6 +2,10 @@
 #include "tags/lrctext.h"
 
 #include "support/strutil.h"
+#include "tags/stamptime.h"
+
+#include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -33,28 +37,93 @@ void Round(std::string& L, std::size_t I, char F) {
   L[I + 5] = static_cast<char>('0' + Seconds % 10);
 }
 
-// Turns every leading "[mm:ss.f]" stamp (1 to 3 fraction digits) into "[mm:ss]".
-void FixLeadingFractions(std::string& L, TStampFraction Fraction) {
+// The leading stamp at I of L, "[mm:ss]" or "[mm:ss.f]" (1 to 3 fraction
+// digits): its length (0: none) and its time in milliseconds.
+std::size_t LeadingStampAt(const std::string& L, std::size_t I, std::int64_t& Ms) {
+  if (L.size() < I + 7 || L[I] != '[' || !IsDigit(L[I + 1]) || !IsDigit(L[I + 2]) || L[I + 3] != ':' ||
+      !IsDigit(L[I + 4]) || !IsDigit(L[I + 5]))
+    return 0;
+  Ms = (Two(L, I + 1) * 60 + Two(L, I + 4)) * 1000;
+  if (L[I + 6] == ']') return 7;
+  if (L[I + 6] != '.') return 0;
+  std::size_t K = I + 7;
+  std::int64_t Frac = 0, Scale = 100;
+  while (K < L.size() && K < I + 10 && IsDigit(L[K])) {
+    Frac += (L[K] - '0') * Scale;
+    Scale /= 10;
+    ++K;
+  }
+  if (K == I + 7 || K >= L.size() || L[K] != ']') return 0;
+  Ms += Frac;
+  return K + 1 - I;
+}
+
+// "[mm:ss]" for Ms less Offset: cut or rounded to the second, within 00:00 .. 99:59.
+std::string MovedStamp(std::int64_t Ms, std::int64_t Offset, TStampFraction Fraction) {
+  constexpr std::int64_t kLast = MaxStampCentis(TStampPrecision::Seconds) / 100;
+  Ms = std::max<std::int64_t>(Ms - Offset, 0);
+  const std::int64_t Seconds = std::min((Fraction == TStampFraction::Round ? Ms + 500 : Ms) / 1000, kLast);
+  return StampText(static_cast<std::int32_t>(Seconds * 100), TStampPrecision::Seconds);
+}
+
+// Turns every leading "[mm:ss.f]" stamp (1 to 3 fraction digits) into
+// "[mm:ss]"; with an Offset, every leading stamp is moved from its exact time
+// and the "[mm:ss]" stamps behind it too. Returns where the leading stamps end.
+std::size_t FixStamps(std::string& L, TStampFraction Fraction, std::int64_t Offset) {
   std::size_t I = 0;
   for (;;) {
-    if (IsStampAt(L, I + 1)) {
-      I += 7;
-      continue;
+    std::int64_t Ms = 0;
+    const std::size_t N = LeadingStampAt(L, I, Ms);
+    if (N == 0) break;
+    if (Offset != 0) {
+      L.replace(I, N, MovedStamp(Ms, Offset, Fraction));
+    } else if (N > 7) {
+      if (Fraction == TStampFraction::Round) Round(L, I, L[I + 7]);
+      L.erase(I + 6, N - 7);  // leaves "[mm:ss]"
     }
-    if (L.size() >= I + 9 && L[I] == '[' && IsDigit(L[I + 1]) && IsDigit(L[I + 2]) && L[I + 3] == ':' &&
-        IsDigit(L[I + 4]) && IsDigit(L[I + 5]) && L[I + 6] == '.') {
-      std::size_t K = I + 7;
-      while (K < L.size() && K < I + 10 && IsDigit(L[K])) ++K;
-      if (K > I + 7 && K < L.size() && L[K] == ']') {
-        if (Fraction == TStampFraction::Round) Round(L, I, L[I + 7]);
-        L.erase(I + 6, K - (I + 6));  // leaves "[mm:ss]"
-        I += 7;
-        continue;
-      }
-    }
-    break;
+    I += 7;
   }
+  if (Offset == 0 || I == 0) return I;
+  for (std::size_t J = I; J + 7 <= L.size(); ++J)
+    if (IsStampAt(L, J + 1)) {
+      L.replace(J, 7, MovedStamp((Two(L, J + 1) * 60 + Two(L, J + 4)) * 1000, Offset, Fraction));
+      J += 6;
+    }
+  return I;
 }
+
+// The milliseconds of "[offset:+250]" (any case, blanks around the number).
+bool OffsetOf(std::string_view L, std::int64_t& Ms) {
+  if (UpperStr(L.substr(0, 8)) != "[OFFSET:") return false;
+  std::size_t I = 8;
+  while (I < L.size() && L[I] == ' ') ++I;
+  bool Minus = false;
+  if (I < L.size() && (L[I] == '+' || L[I] == '-')) Minus = L[I++] == '-';
+  std::int64_t V = 0;
+  std::size_t Digits = 0;
+  for (; I < L.size() && IsDigit(L[I]) && Digits < 9; ++I, ++Digits) V = V * 10 + (L[I] - '0');
+  while (I < L.size() && L[I] == ' ') ++I;
+  if (Digits == 0 || I >= L.size() || L[I] != ']') return false;
+  Ms = Minus ? -V : V;
+  return true;
+}
+
+// The word stamp "<m:ss>" .. "<mmm:ss.xxx>" at I: its length, 0 for none.
+std::size_t WordStampAt(const std::string& L, std::size_t I) {
+  if (I >= L.size() || L[I] != '<') return 0;
+  std::size_t K = I + 1;
+  while (K < L.size() && K < I + 4 && IsDigit(L[K])) ++K;
+  if (K == I + 1 || K + 3 > L.size() || L[K] != ':' || !IsDigit(L[K + 1]) || !IsDigit(L[K + 2])) return 0;
+  K += 3;
+  if (K < L.size() && L[K] == '.') {
+    const std::size_t F = ++K;
+    while (K < L.size() && K < F + 3 && IsDigit(L[K])) ++K;
+    if (K == F) return 0;
+  }
+  return K < L.size() && L[K] == '>' ? K + 1 - I : 0;
+}
+
+bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
 }  // namespace
 
@@ -74,16 +143,43 @@ TStrings SplitTextLines(std::string_view Text) {
   return Lines;
 }
 
+std::size_t RemoveWordStamps(std::string& L, std::size_t From) {
+  std::size_t Count = 0;
+  for (std::size_t P = L.find('<', From); P != std::string::npos; P = L.find('<', P)) {
+    const std::size_t N = WordStampAt(L, P);
+    if (N == 0) {
+      ++P;
+      continue;
+    }
+    std::size_t B = P, E = P + N;
+    while (B > From && IsBlank(L[B - 1])) --B;
+    while (E < L.size() && IsBlank(L[E])) ++E;
+    if (E == L.size()) {
+      L.erase(B, E - B);
+      P = B;
+    } else {
+      L.erase(P, (B < P || P == From ? E : P + N) - P);
+    }
+    ++Count;
+  }
+  return Count;
+}
+
 TLRCText ParseLRC(std::string_view Text, const TLRCParseOptions& Options) {
   TLRCText R;
-  for (std::string& L : SplitTextLines(Text)) {
+  TStrings Lines = SplitTextLines(Text);
+  std::int64_t Offset = 0;
+  for (const std::string& L : Lines)
+    if (OffsetOf(L, Offset)) break;
+  for (std::string& L : Lines) {
     if (L.empty()) continue;
     if (L[0] != '[') {
       R.Info.push_back(std::move(L));
       continue;
     }
-    FixLeadingFractions(L, Options.Fraction);
-    if (IsStampAt(L, 1)) {
+    const std::size_t Lead = FixStamps(L, Options.Fraction, Offset);
+    if (Lead > 0) {
+      R.WordStamps += RemoveWordStamps(L, Lead);
       R.Lyrics.push_back(std::move(L));
       continue;
     }

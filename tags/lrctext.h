@@ -8,6 +8,10 @@
 //   "[mm:ss]..."       a lyrics line, its stamps first
 //   "[ar:...]"         the artist (tag names in any case)
 //   "[ti:...]"         the title
+//   "[offset:+N]"      N milliseconds (a sign optional; positive: the lines
+//                      are shown earlier) taken from every stamp of every
+//                      lyrics line, at least 00:00 and at most 99:59; the
+//                      first readable one counts, anywhere in the text
 //   other "[..."       another LRC tag: skipped
 //   anything else      an information line
 //   empty              skipped
@@ -25,6 +29,8 @@ struct TLRCText {
   std::string Artist, Title;
   TStrings Info;    // information lines, as they are
   TStrings Lyrics;  // lyrics lines; leading stamps in the form the options ask for
+  // Parsed: the enhanced-LRC word stamps ("<mm:ss.xx>") taken out of the lyrics.
+  std::size_t WordStamps = 0;
   bool operator==(const TLRCText&) const = default;
 };
 
@@ -45,11 +51,19 @@ struct TLRCParseOptions {
 // last line without an end counts when it is not empty.
 TStrings SplitTextLines(std::string_view Text);
 
-// Parses an LRC text (see the line kinds above). Only leading stamps with a
-// fraction are changed; the rest of every line stays as it is.
+// Parses an LRC text (see the line kinds above). Leading stamps with a
+// fraction become "[mm:ss]"; with an offset every "[mm:ss]" stamp of a lyrics
+// line moves too (leading ones from their fraction). Word stamps go (see
+// RemoveWordStamps); the rest of every line stays as it is.
 TLRCText ParseLRC(std::string_view Text, const TLRCParseOptions& Options = {});
 
-// Renders an LRC text, every line ended by CR LF: "[ar:artist]" and
+// Takes the enhanced-LRC word stamps ("<m:ss>" .. "<mmm:ss.xxx>") out of
+// Line from From on, each with the blanks it leaves over: those after it when
+// a blank or From is in front of it, those around it at the line's end, none
+// between two words ("a<00:01.00>b" -> "ab"). Returns how many went.
+std::size_t RemoveWordStamps(std::string& Line, std::size_t From = 0);
+
+// Renders an LRC text (never an "[offset:]": the stamps hold it), every line ended by CR LF: "[ar:artist]" and
 // "[ti:title]" when not empty, the information lines without the "[" they
 // start with (so they do not read back as tags; empty ones stay), then the
 // lyrics lines. In each lyrics line every stamp behind the words moves to the

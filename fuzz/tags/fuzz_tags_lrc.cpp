@@ -3,7 +3,8 @@
 // The input is one LRC (or plain) text. Its lines, and its parse with each
 // rule for fractions, raw and decoded as the editor and the tool decode it,
 // are compared with plain models of the rules (line ends, line kinds, leading
-// stamps with fractions cut or rounded, artist and title tags). Every parse is
+// stamps with fractions cut or rounded, "[offset:]" moving every stamp,
+// word stamps removed, artist and title tags). Every parse is
 // rendered and parsed again, compared with a model of the rendering (stamps
 // moved to the front, trimmed, cut, "[00:00]" added); the input's lines are
 // also rendered directly as lyrics and information and compared byte by byte.
@@ -85,23 +86,138 @@ std::string FractionsModel(std::string L, bool Round) {
   }
 }
 
+// The milliseconds of the stamp at I (whole or with a fraction).
+long long StampMs(const std::string& S, std::size_t I, std::size_t Len) {
+  long long Ms = (((S[I + 1] - '0') * 10 + (S[I + 2] - '0')) * 60 + (S[I + 4] - '0') * 10 + (S[I + 5] - '0')) * 1000LL;
+  long long Scale = 100;
+  for (std::size_t K = I + 7; K + 1 < I + Len; ++K, Scale /= 10) Ms += (S[K] - '0') * Scale;
+  return Ms;
+}
+
+std::string MovedModel(long long Ms, long long Offset, bool Round) {
+  long long T = Ms - Offset;
+  if (T < 0) T = 0;
+  long long Sec = (Round ? T + 500 : T) / 1000;
+  if (Sec > 99 * 60 + 59) Sec = 99 * 60 + 59;
+  char Buf[16];
+  std::snprintf(Buf, sizeof Buf, "[%02d:%02d]", int(Sec / 60), int(Sec % 60));
+  return Buf;
+}
+
+// With an offset: every leading stamp from its exact time, then every whole
+// stamp behind them. Sets Lead to the end of the leading stamps.
+std::string OffsetModel(std::string L, long long Offset, bool Round, std::size_t& Lead) {
+  Lead = 0;
+  for (;;) {
+    std::size_t N = StampAt(L, Lead) ? 7 : FractionStampAt(L, Lead);
+    if (N == 0) break;
+    L = L.substr(0, Lead) + MovedModel(StampMs(L, Lead, N), Offset, Round) + L.substr(Lead + N);
+    Lead += 7;
+  }
+  if (Lead == 0) return L;
+  std::string Out = L.substr(0, Lead);
+  for (std::size_t J = Lead; J < L.size();) {
+    if (StampAt(L, J)) {
+      Out += MovedModel(StampMs(L, J, 7), Offset, Round);
+      J += 7;
+    } else {
+      Out += L[J++];
+    }
+  }
+  return Out;
+}
+
+// "[offset:" in any case, blanks, a sign, 1 to 9 digits, blanks, "]".
+bool OffsetTagModel(const std::string& L, long long& Ms) {
+  if (L.size() < 8) return false;
+  std::string Head = L.substr(0, 8);
+  for (char& C : Head)
+    if (C >= 'A' && C <= 'Z') C = static_cast<char>(C - 'A' + 'a');
+  if (Head != "[offset:") return false;
+  std::size_t I = 8;
+  while (I < L.size() && L[I] == ' ') ++I;
+  long long Sign = 1;
+  if (I < L.size() && (L[I] == '-' || L[I] == '+')) Sign = L[I++] == '-' ? -1 : 1;
+  const std::size_t First = I;
+  long long V = 0;
+  while (I < L.size() && I - First < 9 && Digit(L[I])) V = V * 10 + (L[I++] - '0');
+  if (I == First) return false;
+  while (I < L.size() && L[I] == ' ') ++I;
+  if (I >= L.size() || L[I] != ']') return false;
+  Ms = Sign * V;
+  return true;
+}
+
+// "<" 1-3 digits ":" 2 digits ["." 1-3 digits] ">" at I: its length, else 0.
+std::size_t WordStampModelAt(const std::string& S, std::size_t I) {
+  if (S[I] != '<') return 0;
+  std::size_t K = I + 1, D = 0;
+  while (K < S.size() && D < 3 && Digit(S[K])) ++K, ++D;
+  if (D == 0 || K + 2 >= S.size() || S[K] != ':' || !Digit(S[K + 1]) || !Digit(S[K + 2])) return 0;
+  K += 3;
+  if (K < S.size() && S[K] == '.') {
+    std::size_t F = 0;
+    ++K;
+    while (K < S.size() && F < 3 && Digit(S[K])) ++K, ++F;
+    if (F == 0) return 0;
+  }
+  return K < S.size() && S[K] == '>' ? K + 1 - I : 0;
+}
+
+bool Blank(char C) { return C == ' ' || C == '\t'; }
+
+// Word stamps out of L from Lead on, with the blanks the rule takes.
+std::string WordsModel(std::string L, std::size_t Lead, std::size_t& Count) {
+  std::size_t P = Lead;
+  while (P < L.size()) {
+    std::size_t N = WordStampModelAt(L, P);
+    if (N == 0) {
+      ++P;
+      continue;
+    }
+    ++Count;
+    std::size_t Before = 0, After = 0;
+    while (P - Before > Lead && Blank(L[P - Before - 1])) ++Before;
+    while (P + N + After < L.size() && Blank(L[P + N + After])) ++After;
+    if (P + N + After == L.size()) {
+      L = L.substr(0, P - Before);
+      break;
+    }
+    const bool TakeAfter = Before > 0 || P == Lead;
+    L = L.substr(0, P) + L.substr(P + N + (TakeAfter ? After : 0));
+  }
+  return L;
+}
+
 bool HasText(const std::string& S) {
   for (char C : S)
     if (static_cast<unsigned char>(C) > 32) return true;
   return false;
 }
 
+// Where the leading stamps of a line end.
+std::size_t LeadModel(const std::string& L) {
+  std::size_t I = 0;
+  while (StampAt(L, I)) I += 7;
+  return I;
+}
+
 TLRCText ParseModel(const TStrings& Lines, bool Round) {
   TLRCText M;
+  long long Offset = 0;
+  for (const std::string& Raw : Lines)
+    if (OffsetTagModel(Raw, Offset)) break;
   for (const std::string& Raw : Lines) {
     if (Raw.empty()) continue;
     if (Raw[0] != '[') {
       M.Info.push_back(Raw);
       continue;
     }
-    std::string L = FractionsModel(Raw, Round);
-    if (StampAt(L, 0)) {
-      M.Lyrics.push_back(L);
+    std::size_t Lead = 0;
+    std::string L = Offset != 0 ? OffsetModel(Raw, Offset, Round, Lead) : FractionsModel(Raw, Round);
+    if (Offset == 0) Lead = LeadModel(L);
+    if (Lead > 0) {
+      M.Lyrics.push_back(WordsModel(L, Lead, M.WordStamps));
       continue;
     }
     std::size_t Close = L.find(']');
@@ -160,6 +276,7 @@ void CheckSame(const TLRCText& Got, const TLRCText& Want) {
   FUZZ_CHECK(Got.Info == Want.Info);
   FUZZ_CHECK(Got.Artist == Want.Artist);
   FUZZ_CHECK(Got.Title == Want.Title);
+  FUZZ_CHECK(Got.WordStamps == Want.WordStamps);
 }
 
 // Renders a parse and parses the rendering, compared with the models.
@@ -175,10 +292,14 @@ void RenderRoundTrip(const TLRCText& In) {
   }
   for (const std::string& L : In.Lyrics) {
     std::string E = RenderLineModel(L);
-    if (!E.empty()) Want.Lyrics.push_back(FractionsModel(E, false));
+    if (E.empty()) continue;
+    // Moving the stamps may join the parts of a word stamp.
+    const std::string F = FractionsModel(E, false);
+    Want.Lyrics.push_back(WordsModel(F, LeadModel(F), Want.WordStamps));
   }
   FUZZ_CHECK(Back.Lyrics == Want.Lyrics);
   FUZZ_CHECK(Back.Info == Want.Info);
+  FUZZ_CHECK(Back.WordStamps == Want.WordStamps);
   // "[ar:" + artist + "]" reads back whole unless the artist holds a "]" or a line end.
   auto Whole = [](const std::string& S) { return S.find_first_of("]\r\n") == std::string::npos; };
   if (Whole(In.Artist)) FUZZ_CHECK(Back.Artist == In.Artist);

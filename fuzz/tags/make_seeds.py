@@ -110,6 +110,12 @@ LRC = {
     "tags_no_bracket.lrc": b"[ar:No closing\r\n[ti:]\r\n[\r\n[00:00.]x\r\n[00:00.1234]y\r\n",
     "plain.txt": b"Line one\r\n\r\n[not a tag]\r\n\tIndented\r\nlast without end",
     "empty.lrc": b"",
+    "downloaded.lrc": b"[ti:Night Drive]\r\n[ar:The Examples]\r\n[by:someone]\r\n[offset:+500]\r\n\r\n"
+                      b"[00:12.34]<00:12.34> Headlights <00:13.10> on <00:13.60> the road\r\n"
+                      b"[00:17.5][01:02.250] Chorus line <00:17.90> again\r\n[00:00.30] (intro)\r\n"
+                      b"[00:21.078]Last line [00:30] later\r\n[03:10.00]\r\n",
+    "offset_negative.lrc": b"[00:01]a\n[99:58.5]b<1:00>\n[OFFSET: -2000 ]\n[offset:+9]\n",
+    "word_stamps.lrc": b"[00:01]a<00:01.5>b <00:02> c\t<00:03.999>\n[00:02]<0:1><00:01.>x<\n",
 }
 
 

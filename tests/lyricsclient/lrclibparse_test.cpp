@@ -184,6 +184,8 @@ TEST(LrclibText, SyncedLinesRoundToWholeSeconds) {
       {"ControlCharacters", std::string("[00:01.00] a\tb\0c", 16), {"[00:01]a b c"}},
       {"NotAStamp", "[0a:01.00] x", {"[0a:01.00] x"}},
       {"BracketAfterTheBlank", "[00:01.00] [00:99] x", {"[00:01] [00:99] x"}},
+      {"WordStampsRemoved", "[00:01.00] <00:01.00> Some <00:01.40> words<00:02.00>", {"[00:01]Some words"}},
+      {"WordStampsOnlyIsStampOnly", "[00:01.00] <00:01.00> \n[00:02.00] b", {"[00:01]", "[00:02]b"}},
   };
   for (const auto& R : Rows) EXPECT_EQ(SyncedToLines(R.Synced), R.Lines) << R.Name;
 }

@@ -88,6 +88,102 @@ TEST(LrcText, ParseLRC) {
   }
 }
 
+// "[offset:]" moves every stamp of every lyrics line (a positive one earlier),
+// from the stamp's exact time, at least 00:00 and at most 99:59.
+TEST(LrcText, OffsetMovesEveryStamp) {
+  using F = TStampFraction;
+  const ParseRow Rows[] = {
+      {"positive: earlier", "[offset:+1500]\n[00:10]a\n[00:02.70]b", {"", "", {}, {"[00:08]a", "[00:01]b"}}},
+      {"negative: later", "[offset:-250]\n[00:10.80]a", {"", "", {}, {"[00:11]a"}}},
+      {"no sign is positive", "[offset:2000]\n[00:03]a", {"", "", {}, {"[00:01]a"}}},
+      {"after the lyrics still counts", "[00:03]a\n[OFFSET: +1000 ]", {"", "", {}, {"[00:02]a"}}},
+      {"the first readable one counts", "[offset:x]\n[offset:+1000]\n[offset:+5000]\n[00:03]a",
+       {"", "", {}, {"[00:02]a"}}},
+      {"clamped at zero", "[offset:+5000]\n[00:03.10][00:06]a", {"", "", {}, {"[00:00][00:01]a"}}},
+      {"clamped at 99:59", "[offset:-90000]\n[99:00]a", {"", "", {}, {"[99:59]a"}}},
+      {"fraction digits .x .xx .xxx", "[offset:+100]\n[00:01.5]a\n[00:01.05]b\n[00:01.105]c",
+       {"", "", {}, {"[00:01]a", "[00:00]b", "[00:01]c"}}},
+      {"rounded from the exact time", "[offset:+200]\n[00:04.70]a\n[00:04.60]b",
+       {"", "", {}, {"[00:05]a", "[00:04]b"}}, F::Round},
+      {"stamps behind the words move too", "[offset:1000]\n[00:05]a[00:07]b[00:07.5]c",
+       {"", "", {}, {"[00:04]a[00:06]b[00:07.5]c"}}},
+      {"information and tags stay", "[offset:+1000]\n[ar:[00:05]]\ninfo [00:05]",
+       {"[00:05", "", {"info [00:05]"}, {}}},
+      {"unreadable offsets do nothing", "[offset:]\n[offset:+1e3]\n[offset:1234567890]\n[00:05]a",
+       {"", "", {}, {"[00:05]a"}}},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TLRCParseOptions Options;
+    Options.Fraction = R.Fraction;
+    const TLRCText Got = ParseLRC(R.Text, Options);
+    EXPECT_EQ(Got.Artist, R.Want.Artist);
+    EXPECT_EQ(Got.Info, R.Want.Info);
+    EXPECT_EQ(Got.Lyrics, R.Want.Lyrics);
+  }
+}
+
+// Enhanced-LRC word stamps go with the blanks they leave over, counted.
+TEST(LrcText, WordStampsAreRemoved) {
+  struct Row {
+    const char* Name;
+    std::string Line;
+    std::string Want;
+    std::size_t Count;
+  } const Rows[] = {
+      {"after the line's blank", "[00:01] <00:02.50> Line 1", "[00:01] Line 1", 1},
+      {"in front of every word", "[00:01]<00:01.00>Some <00:01.50>words <00:02.00>here",
+       "[00:01]Some words here", 3},
+      {"blanks on both sides", "[00:01]a <00:01.5> b", "[00:01]a b", 1},
+      {"between two words", "[00:01]a<00:01.50>b", "[00:01]ab", 1},
+      {"blank after only", "[00:01]a<00:01.50> b", "[00:01]a b", 1},
+      {"at the end with its blanks", "[00:01]end <00:04.00> ", "[00:01]end", 1},
+      {"stamps in a row", "[00:01]a <1:02.123><01:03> b", "[00:01]a b", 2},
+      {"only word stamps", "[00:01]<00:01.00> <00:02.00>", "[00:01]", 2},
+      {"not word stamps", "[00:01]<00:01.> <0001:02> <:00> <a:bc> x<y", "[00:01]<00:01.> <0001:02> <:00> <a:bc> x<y",
+       0},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const TLRCText Got = ParseLRC(R.Line);
+    EXPECT_EQ(Got.Lyrics, TStrings{R.Want});
+    EXPECT_EQ(Got.WordStamps, R.Count);
+  }
+  // Information lines keep theirs.
+  const TLRCText Info = ParseLRC("<00:01.00> about\r\n");
+  EXPECT_EQ(Info.Info, TStrings{"<00:01.00> about"});
+  EXPECT_EQ(Info.WordStamps, 0u);
+}
+
+// A file as lyrics sites hand it out: a header with an offset, several stamps
+// per line, word stamps and fractions of one to three digits.
+TEST(LrcText, DownloadedFileImports) {
+  const std::string File =
+      "[ti:Night Drive]\r\n"
+      "[ar:The Examples]\r\n"
+      "[al:Demo]\r\n"
+      "[by:someone]\r\n"
+      "[offset:+500]\r\n"
+      "[length: 03:12]\r\n"
+      "\r\n"
+      "[00:12.34]<00:12.34> Headlights <00:13.10> on <00:13.60> the road\r\n"
+      "[00:17.5][01:02.250] Chorus line <00:17.90> again\r\n"
+      "[00:00.30] (intro)\r\n"
+      "[00:21.078]Last line\r\n"
+      "[03:10.00]\r\n";
+  const TLRCText Got = ParseLRC(File);
+  EXPECT_EQ(Got.Lyrics, (TStrings{"[00:11]Headlights on the road", "[00:17][01:01] Chorus line again",
+                                  "[00:00] (intro)", "[00:20]Last line", "[03:09]"}));
+  EXPECT_EQ(Got.WordStamps, 4u);
+  EXPECT_EQ(Got.Title, "Night Drive");
+  EXPECT_TRUE(Got.Info.empty());
+  EXPECT_EQ(Got.Artist, "The Examples");
+  // Rendered, it carries no offset: the stamps hold it.
+  const std::string Out = RenderLRC(Got);
+  EXPECT_EQ(Out.find("offset"), std::string::npos);
+  EXPECT_EQ(ParseLRC(Out).Lyrics, Got.Lyrics);
+}
+
 TEST(LrcText, ParseOptionsDefaultToCutting) {
   EXPECT_EQ(ParseLRC("[00:04.70]x"), ParseLRC("[00:04.70]x", TLRCParseOptions{TStampFraction::Cut}));
   EXPECT_EQ(ParseLRC("[00:04.70]x").Lyrics, TStrings{"[00:04]x"});

@@ -413,6 +413,19 @@ TEST_F(VersetagTest, LrcTextIsUtf8BothWays) {
   EXPECT_EQ(ReadFile(Dir / "out.lrc"), "[ti:Песня]\r\n[00:01]Слова\r\n");
 }
 
+// A downloaded LRC file: its offset is taken off the stamps, its word stamps
+// go with a warning, and the export carries neither.
+TEST_F(VersetagTest, ImportLrcAppliesOffsetAndDropsWordStamps) {
+  const std::string File = Track(Audio);
+  WriteFile(Dir / "in.lrc",
+            "[offset:+1500]\r\n[00:10.20]<00:10.20> One <00:11.00> two\r\n[00:01.5][00:20]Three\r\n");
+  const Result R = Run({"import-lrc", File, (Dir / "in.lrc").string()});
+  ASSERT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "versetag: warning: LRC file: 2 word time stamp(s) removed\n");
+  ASSERT_EQ(Run({"export-lrc", File, (Dir / "out.lrc").string()}).Status, 0);
+  EXPECT_EQ(ReadFile(Dir / "out.lrc"), "[00:08]One two\r\n[00:00][00:18]Three\r\n");
+}
+
 // ---- Failures and usage errors.
 
 TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {

@@ -226,6 +226,8 @@ int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync) {
     Lost = DecodeText(Text);
     BlankZeroBytes("LRC file", Text);
     TLRCText Lrc = ParseLRC(Text);
+    if (Lrc.WordStamps > 0)
+      Warn("LRC file: " + std::to_string(Lrc.WordStamps) + " word time stamp(s) removed");
     // The track's artist and title where they have a value, else the file's.
     if (Tags.Artist.empty()) Tags.Artist = std::move(Lrc.Artist);
     if (Tags.Title.empty()) Tags.Title = std::move(Lrc.Title);
