@@ -119,7 +119,7 @@ bool TEditForm::SaveTrack() {
   const std::string Name = TrackName();
   const std::string Refusal = SaveRefusal(FileState, Name, Lyrics->Length());
   if (!Refusal.empty()) {
-    ui::Ui().MessageBox(this, QString::fromStdString(Refusal), ui::TMsgKind::Error, ui::TMsgButtons::OK);
+    SaveRefused(QString::fromStdString(Refusal));
     return false;
   }
   TTrackTags Tags;
@@ -185,7 +185,7 @@ void TEditForm::EnablePages(bool Flag) {
     W->setEnabled(Flag);
   for (QAction* A : {Copy1, Paste1, Delete1, SelectAll1, PastePlayTime1, DeletePlayTimeAltD1, ReplacePlayTime1,
                      ShiftTimeStamps1, TSClickMode, GetfromLyricsServer1, PublishLrclib1, Import1, Export1, ImportLRC,
-                     ExportLRC})
+                     ExportLRC, Reload1, NextTrack1, PrevTrack1})
     A->setEnabled(Flag);
   for (QToolButton* B : {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn,
                          ServerBtn})

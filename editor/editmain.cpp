@@ -88,6 +88,8 @@ void TEditForm::CreateComponents() {
   Column->setContentsMargins(0, 0, 0, 0);
   Column->setSpacing(0);
   setCentralWidget(Central);
+  // Tracks and lyrics files may be dropped on the window (dropping.cpp).
+  setAcceptDrops(true);
 
   CreateMenus();
   CreateToolbar();
@@ -135,8 +137,13 @@ void TEditForm::CreateMenus() {
   File1->setObjectName(QStringLiteral("File1"));
   Open1 = Item(File1, "Open1", QStringLiteral("&Open"), {QKeySequence(Qt::Key_F3)});
   Save1 = Item(File1, "Save1", QStringLiteral("&Save"), {QKeySequence(Qt::Key_F2)});
+  Reload1 = Item(File1, "Reload1", QStringLiteral("Reload"), {QKeySequence(Qt::Key_F5)});
   RecentFiles1 = File1->addMenu(QStringLiteral("&Recent Files"));
   RecentFiles1->setObjectName(QStringLiteral("RecentFiles1"));
+  NextTrack1 = Item(File1, "NextTrack1", QStringLiteral("&Next Track in Folder"),
+                    {QKeySequence(Qt::ALT | Qt::Key_PageDown)});
+  PrevTrack1 = Item(File1, "PrevTrack1", QStringLiteral("Pre&vious Track in Folder"),
+                    {QKeySequence(Qt::ALT | Qt::Key_PageUp)});
   File1->addSeparator();
   OpenPlayingmp31 = Item(File1, "OpenPlayingmp31", QStringLiteral("Open &Playing mp3"));
   StartPlugin1 = Item(File1, "StartPlugin1", QStringLiteral("&Execute Plugin"), {QKeySequence(Qt::ALT | Qt::Key_P)});
@@ -413,6 +420,9 @@ void TEditForm::CreatePages() {
 void TEditForm::ConnectHandlers() {
   connect(Open1, &QAction::triggered, this, &TEditForm::Open1Click);
   connect(Save1, &QAction::triggered, this, &TEditForm::Save1Click);
+  connect(Reload1, &QAction::triggered, this, &TEditForm::Reload1Click);
+  connect(NextTrack1, &QAction::triggered, this, &TEditForm::NextTrack1Click);
+  connect(PrevTrack1, &QAction::triggered, this, &TEditForm::PrevTrack1Click);
   connect(OpenPlayingmp31, &QAction::triggered, this, &TEditForm::OpenPlayingmp31Click);
   connect(StartPlugin1, &QAction::triggered, this, &TEditForm::StartPlugin1Click);
   connect(Setup1, &QAction::triggered, this, &TEditForm::Setup1Click);
@@ -585,7 +595,7 @@ bool TEditForm::eventFilter(QObject* Watched, QEvent* Event) {
   } else if (Watched == ImagesSL && Event->type() == QEvent::KeyPress) {
     if (ImagesSLKeyDown(static_cast<QKeyEvent*>(Event)->key())) return true;
   } else if (Watched == Lyrics->viewport()) {
-    if (LyricsViewportEvent(Event)) return true;
+    if (LyricsDropEvent(Event) || LyricsViewportEvent(Event)) return true;
   } else if (Watched == LyricsPage && Event->type() == QEvent::Resize) {
     FormResize();
   }

@@ -7,7 +7,12 @@
 //                    always on top, toolbar scaling, window placement
 //   document.cpp     the open track: load, save, the save question, recent files
 //   pages.cpp        Tag and Other Info pages, lyrics size, the Edit menu
-//   importexport.cpp text and LRC import and export
+//   importexport.cpp text and LRC import and export (the commands)
+//   lyricsimport.cpp imports and search results into the lyrics box, within
+//                    its limits, one undo step
+//   reload.cpp       reading the track again (Reload, and after a refused save)
+//   foldertracks.cpp the next and previous track of the folder
+//   dropping.cpp     tracks dropped on the window, lyrics files on the Lyrics page
 //   playback.cpp     player buttons, position display, the player's file
 //   timestamps.cpp   time-stamp editing and click mode
 //   shiftstamps.cpp  shifting the stamps, sync from here, the stamp delay,
@@ -39,6 +44,9 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -110,6 +118,7 @@ class TEditForm : public QMainWindow {
   QLabel* ScreenMarker;
   QMenu *File1, *RecentFiles1, *Edit1, *Lyrics1;
   QAction *Open1, *Save1, *OpenPlayingmp31, *StartPlugin1, *Setup1, *Exit1;
+  QAction *Reload1, *NextTrack1, *PrevTrack1;
   QAction *Copy1, *Paste1, *Delete1, *SelectAll1, *PastePlayTime1, *ReplacePlayTime1, *DeletePlayTimeAltD1,
       *DeleteALLtimestamps1, *TSClickMode;
   QAction *Import1, *ImportLRC, *Export1, *ExportLRC, *GetfromLyricsServer1;
@@ -186,6 +195,32 @@ class TEditForm : public QMainWindow {
   void Export1Click();
   void ImportLRCClick();
   void ExportLRCClick();
+  // The imports of a file named (lyricsimport.cpp); false when refused.
+  bool ImportTextFile(const QString& Name);
+  bool ImportLrcFile(const QString& Name);
+  // Lines for the lyrics box: cut to what a tag keeps, refused with a
+  // message naming What when too long; true when they went in.
+  bool TakeLyrics(QStringList Lines, const QString& What);
+  // The lyrics box's whole text replaced as one undo step.
+  void ReplaceLyrics(const QStringList& Lines);
+
+  // ---- Reading the track again (reload.cpp).
+  void Reload1Click();
+  // Reads the open track from its file; what was not saved is gone.
+  void ReloadTrack();
+  // The error box of a refused save; a track changed by another program is
+  // offered for reading again.
+  void SaveRefused(const QString& Text);
+
+  // ---- The folder's tracks (foldertracks.cpp).
+  void NextTrack1Click();
+  void PrevTrack1Click();
+  // Opens the track Step (+1 or -1) away in the folder, after the save question.
+  void OpenFolderTrack(int Step);
+
+  // ---- Drops (dropping.cpp).
+  // A lyrics file dropped on the lyrics box's viewport; true when used up.
+  bool LyricsDropEvent(QEvent* Event);
 
   // ---- Playback (playback.cpp).
   void BtnPlayClick();
@@ -293,6 +328,9 @@ class TEditForm : public QMainWindow {
   bool eventFilter(QObject* Watched, QEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
   void changeEvent(QEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dragMoveEvent(QDragMoveEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
 
  private:
   void CreateComponents();

@@ -1,4 +1,4 @@
-// Lyrics to and from text and LRC files.
+// Lyrics to and from text and LRC files (the imports themselves: lyricsimport.cpp).
 //
 // Text files are written in UTF-8 with CR LF line ends; imported text may be
 // UTF-8 (with or without byte-order mark) or bytes of the ANSI code page. LRC
@@ -8,9 +8,9 @@
 
 #include "controls/edit.h"
 #include "controls/memo.h"
+#include "editor/lyricsfile.h"
 #include "editor/tracktext.h"
 #include "platform/posixfile.h"
-#include "platform/regularfile.h"
 #include "platform/uiseam.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
@@ -18,15 +18,12 @@
 #include "tags/tags.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSaveFile>
-
-#include <unistd.h>
+#include <QTextCursor>
 
 namespace {
-
-// More than this is no lyrics file (and would never fit a tag).
-constexpr qint64 kMaxTextFile = 16 * 1024 * 1024;
 
 std::string Bytes(const QString& Name) { return QFile::encodeName(Name).toStdString(); }
 
@@ -50,40 +47,6 @@ ui::TFileDialogParams LyricsFileDialog(const char* Title, const char* Ext, const
   return Params;
 }
 
-// The whole file, at most kMaxTextFile bytes.
-bool ReadFileBytes(const QString& Name, QByteArray& Data) {
-  // A regular file only, opened without waiting: a FIFO chosen must not hang the editor.
-  const int Fd = OpenRegularFile(QFile::encodeName(Name).constData());
-  if (Fd < 0) return false;
-  QFile F;
-  if (!F.open(Fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(Fd);
-    return false;
-  }
-  if (F.size() > kMaxTextFile) return false;
-  Data = F.read(kMaxTextFile + 1);
-  return Data.size() <= kMaxTextFile && F.error() == QFileDevice::NoError;
-}
-
-// The file's lines: ends CR LF, LF or CR; a last line counts when not empty.
-bool ReadTextLines(const QString& Name, QStringList& Lines) {
-  QByteArray Data;
-  if (!ReadFileBytes(Name, Data)) return false;
-  std::string_view Raw(Data.constData(), std::size_t(Data.size()));
-  QString Text;
-  if (Raw.substr(0, 3) == "\xEF\xBB\xBF")
-    Text = QString::fromUtf8(Raw.substr(3));
-  else if (IsValidUtf8(Raw))
-    Text = QString::fromUtf8(Raw);
-  else
-    Text = QString::fromStdString(AnsiToUtf8(Raw));
-  Text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-  Text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  Lines = Text.split(QLatin1Char('\n'));
-  if (!Lines.isEmpty() && Lines.back().isEmpty()) Lines.removeLast();
-  return true;
-}
-
 bool WriteFileBytes(const QString& Name, const QByteArray& Data) {
   QSaveFile F(Name);
   // A folder that takes no new file: write the file itself.
@@ -94,15 +57,7 @@ bool WriteFileBytes(const QString& Name, const QByteArray& Data) {
 }  // namespace
 
 void TEditForm::Import1Click() {
-  auto Name = ui::Ui().OpenFileName(this, LyricsFileDialog("Import Lyrics", "txt"));
-  if (!Name) return;
-  QStringList Lines;
-  if (!ReadTextLines(*Name, Lines)) {
-    ui::Ui().MessageBox(this, QStringLiteral("Error loading lyrics from %1 !").arg(*Name), ui::TMsgKind::Information,
-                        ui::TMsgButtons::OK);
-    return;
-  }
-  Lyrics->SetLines(Lines);
+  if (auto Name = ui::Ui().OpenFileName(this, LyricsFileDialog("Import Lyrics", "txt"))) ImportTextFile(*Name);
 }
 
 void TEditForm::Export1Click() {
@@ -119,30 +74,10 @@ void TEditForm::Export1Click() {
 
 void TEditForm::ImportLRCClick() {
   auto Name = ui::Ui().OpenFileName(this, LyricsFileDialog("Import Lyrics", "lrc", Preset(FileName->text(), "lrc")));
-  if (!Name || !ExistFile(Bytes(*Name))) return;
-  // The tag store takes file names of up to 255 bytes.
-  QByteArray Data;
-  if (Bytes(*Name).size() > kShortStrCap || !ReadFileBytes(*Name, Data)) {
-    ui::Ui().MessageBox(this, QStringLiteral("Error loading lyrics from %1 !").arg(*Name), ui::TMsgKind::Information,
-                        ui::TMsgButtons::OK);
-    return;
-  }
-  std::string Text = Data.toStdString();
-  const std::size_t Lost = DecodeText(Text);
-  const TLRCText Lrc = ParseLRC(Text);
-  // The record's artist and title where they have a value, else the file's.
-  TagFile->TakeLRCNames(Lrc);
-  Lyrics->SetLines(FromAnsi(Lrc.Lyrics));
-  ExtraInfo->SetLines(FromAnsi(Lrc.Info));
-  Artist->setText(FromAnsi(TagFile->ID3Artist()));
-  Title->setText(FromAnsi(TagFile->ID3Title()));
-  if (Lost > 0)
-    ui::Ui().MessageBox(this,
-                        QStringLiteral("%1 characters of %2 are not in code page %3 and became \"?\" !")
-                            .arg(Lost)
-                            .arg(*Name)
-                            .arg(AnsiCodePage()),
-                        ui::TMsgKind::Warning, ui::TMsgButtons::OK);
+  // A name that leads nowhere is no error (the dialog takes typed names);
+  // anything else there is the import's to judge.
+  if (!Name || !QFileInfo::exists(*Name)) return;
+  ImportLrcFile(*Name);
 }
 
 void TEditForm::ExportLRCClick() {

@@ -135,14 +135,11 @@ bool TEditForm::WriteTrack(const std::string& Name, const TTrackText& Page, cons
   // What blocked the save, where the store can tell (not an MP3 file, a
   // journal's name taken, ...).
   const std::string& Detail = TagFile->LastSaveDetail();
-  ui::Ui().MessageBox(this,
-                      Changed ? QStringLiteral("File Changed since read ! Can't save changes !")
-                      : Detail.empty()
-                          ? QStringLiteral("Unable to save Tag information !")
-                          : QStringLiteral("Unable to save Tag information !\n%1: %2")
-                                .arg(QFile::decodeName(QByteArray::fromStdString(Name)),
-                                     QString::fromStdString(Detail)),
-                      ui::TMsgKind::Error, ui::TMsgButtons::OK);
+  SaveRefused(Changed ? QStringLiteral("File Changed since read ! Can't save changes !")
+              : Detail.empty()
+                  ? QStringLiteral("Unable to save Tag information !")
+                  : QStringLiteral("Unable to save Tag information !\n%1: %2")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(Name)), QString::fromStdString(Detail)));
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
 
@@ -98,6 +99,12 @@ TMsgResult TQtUiSeam::MessageBox(QWidget* Parent, const QString& Text, TMsgKind 
   if (Buttons == TMsgButtons::YesNo) Set = QMessageBox::Yes | QMessageBox::No;
   if (Buttons == TMsgButtons::YesNoCancel) Set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
   QMessageBox Box(Icon, ProgramCaption(Caption), Text, Set, Parent);
+  if (Buttons == TMsgButtons::OKReload) {
+    QPushButton* Reload = Box.addButton(QStringLiteral("&Reload"), QMessageBox::AcceptRole);
+    Box.setEscapeButton(QMessageBox::Ok);
+    Box.exec();
+    return Box.clickedButton() == Reload ? TMsgResult::Reload : TMsgResult::OK;
+  }
   if (Buttons != TMsgButtons::OK) Box.setDefaultButton(QMessageBox::Yes);
   switch (Box.exec()) {
     case QMessageBox::Yes: return TMsgResult::Yes;

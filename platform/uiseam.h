@@ -20,11 +20,12 @@ class QWidget;
 namespace ui {
 
 // Errors end in " !" with OK; questions end in " ?" with Yes/No(/Cancel).
+// OKReload: an error that offers to read the track again ("Reload" answers Reload).
 enum class TMsgKind { Error, Information, Warning, Confirmation };
-enum class TMsgButtons { OK, YesNo, YesNoCancel };
+enum class TMsgButtons { OK, YesNo, YesNoCancel, OKReload };
 // Closing a question box without a choice answers Cancel (No when there is no
-// Cancel button).
-enum class TMsgResult { OK, Yes, No, Cancel };
+// Cancel button, OK for OKReload).
+enum class TMsgResult { OK, Yes, No, Cancel, Reload };
 
 // A file dialog as the program describes it. Filter is "Name|patterns|Name|
 // patterns", patterns separated by ";" ("MP3 Files|*.mp3;*.wav").

@@ -30,7 +30,7 @@ struct TFakeUi : ui::TUiSeam, TFakeProcess {
     ui::TFileDialogParams Params;
   };
 
-  // Answers, taken from the front; an empty queue answers OK for OK boxes,
+  // Answers, taken from the front; an empty queue answers OK for OK (and OK/Reload) boxes,
   // Cancel (No without Cancel) for questions, "no file" for file dialogs,
   // "cancelled" for font and colour dialogs and Rejected for dialogs.
   std::deque<ui::TMsgResult> Answers;
@@ -61,7 +61,7 @@ struct TFakeUi : ui::TUiSeam, TFakeProcess {
       Answers.pop_front();
       return R;
     }
-    if (Buttons == ui::TMsgButtons::OK) return ui::TMsgResult::OK;
+    if (Buttons == ui::TMsgButtons::OK || Buttons == ui::TMsgButtons::OKReload) return ui::TMsgResult::OK;
     return Buttons == ui::TMsgButtons::YesNo ? ui::TMsgResult::No : ui::TMsgResult::Cancel;
   }
   std::optional<QString> OpenFileName(QWidget*, const ui::TFileDialogParams& Params) override {

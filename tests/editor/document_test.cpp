@@ -187,6 +187,8 @@ TEST_F(EditorTest, SaveRefusals) {
     const char* Name;
     std::function<void(TEditForm&)> Change;
     const char* Message;
+    // A track still there that another program changed may be read again.
+    ui::TMsgButtons Buttons = ui::TMsgButtons::OK;
   } const Rows[] = {
       {"touched within the same stamp",
        [&](TEditForm&) {
@@ -195,7 +197,7 @@ TEST_F(EditorTest, SaveRefusals) {
          timespec Times[2] = {{0, UTIME_OMIT}, {St.st_mtim.tv_sec, St.st_mtim.tv_nsec ^ 1}};
          ::utimensat(AT_FDCWD, QFile::encodeName(Track).constData(), Times, 0);
        },
-       kChanged},
+       kChanged, ui::TMsgButtons::OKReload},
       {"removed", [&](TEditForm&) { QFile::remove(Track); }, kChanged},
       {"100000 characters of lyrics", [](TEditForm& F) { F.Lyrics->SetText(QString(100000, 'x')); },
        "Lyrics is more then 99999 chars long ! Can't save !"},
@@ -215,7 +217,7 @@ TEST_F(EditorTest, SaveRefusals) {
     ASSERT_EQ(Fake.Messages.size(), 1u) << R.Name;
     EXPECT_EQ(Fake.Messages[0].Text, R.Message) << R.Name;
     EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
-    EXPECT_EQ(Fake.Messages[0].Buttons, ui::TMsgButtons::OK);
+    EXPECT_EQ(Fake.Messages[0].Buttons, R.Buttons) << R.Name;
     EXPECT_EQ(edtest::ReadAll(Track), OnDisk) << R.Name;
     EXPECT_TRUE(Form->Modified) << R.Name;
     Form->Modified = false;  // no question at the end of the row

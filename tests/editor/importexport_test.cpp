@@ -100,14 +100,23 @@ TEST_F(ImportExportTest, FailedTextImportSaysSoAndKeepsTheLyrics) {
   EXPECT_TRUE(Fake.Messages.empty());
 }
 
-TEST_F(ImportExportTest, LongImportLoadsButIsNotSaved) {
+// Lyrics longer than the box holds are refused on import; put there by
+// the program, they are not saved.
+TEST_F(ImportExportTest, LongImportIsRefusedAndLongLyricsAreNotSaved) {
   const QString Name = Path("long.txt");
   std::string Text;
   for (int I = 0; I < 2000; ++I) Text += std::string(60, 'w') + "\n";
   edtest::WriteAll(Name, Text);
+  Form->Lyrics->SetText("kept");
   Fake.OpenNames = {Name};
   Form->Import1->trigger();
-  EXPECT_EQ(Form->Lyrics->Length(), 2000 * 62 - 2);
+  ASSERT_EQ(Fake.Messages.size(), 1u);
+  EXPECT_EQ(Fake.Messages[0].Text,
+            "The lyrics from " + Name + " would be more than 99999 characters long ! Can't import !");
+  EXPECT_EQ(Form->Lyrics->Text(), "kept");
+  Fake.Messages.clear();
+  Form->Lyrics->SetText(QString::fromStdString(Text));
+  EXPECT_EQ(Form->Lyrics->Length(), 2000 * 62);
   const std::string Before = edtest::ReadAll(Track);
   Form->Save1->trigger();
   ASSERT_EQ(Fake.Messages.size(), 1u);

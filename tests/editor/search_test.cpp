@@ -89,6 +89,11 @@ TEST_F(SearchTest, YesFillsTheLyricsAndTheTags) {
   EXPECT_EQ(Form->Lyrics->Lines().size(), 7);
   EXPECT_TRUE(Form->Modified);
   EXPECT_TRUE(Form->Save1->isEnabled());
+  // The lyrics came in as one undo step.
+  Form->Lyrics->undo();
+  EXPECT_EQ(Form->Lyrics->Text(), "");
+  Form->Lyrics->redo();
+  EXPECT_EQ(Form->Lyrics->Text(), QString(kLyrics).replace("\n", "\r\n"));
   // Shut-down releases the internet library; the settings file keeps the key.
   EXPECT_TRUE(lyrics::WinInetBound());
   Stop();
