@@ -46,9 +46,15 @@ void DrawCellText(QPainter& Canvas, const QRect& Rect, int XOffset, bool RightTo
 
   int X;
   switch (Alignment) {
-    case taRightJustify: X = WinRight(Rect) - Total - XOffset; break;
-    case taCenter: X = XOffset + (Rect.x() + WinRight(Rect) - Total) / 2; break;
-    default: X = XOffset + Rect.x(); break;
+    case taRightJustify:
+      X = WinRight(Rect) - Total - XOffset;
+      break;
+    case taCenter:
+      X = XOffset + (Rect.x() + WinRight(Rect) - Total) / 2;
+      break;
+    default:
+      X = XOffset + Rect.x();
+      break;
   }
 
   TColor Colour = Font.Color;

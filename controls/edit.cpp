@@ -39,8 +39,8 @@ void TEdit::keyPressEvent(QKeyEvent* Event) {
     return;
   }
   const QString T = Event->text();
-  const bool Typed = !T.isEmpty() && T[0] >= QLatin1Char(' ') && T[0] != QChar(0x7F) &&
-                     !(Event->modifiers() & Qt::ControlModifier);
+  const bool Typed =
+      !T.isEmpty() && T[0] >= QLatin1Char(' ') && T[0] != QChar(0x7F) && !(Event->modifiers() & Qt::ControlModifier);
   if (Typed && !isReadOnly() && int(T.size()) > RoomLeft()) {
     QApplication::beep();
     Event->accept();

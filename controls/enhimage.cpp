@@ -13,9 +13,18 @@ constexpr int kMaxCaption = 80;
 
 void BevelColours(TPanelBevel Bevel, TColor& Top, TColor& Bottom) {
   switch (Bevel) {
-    case bvLowered: Top = clBtnShadow; Bottom = clBtnHighlight; break;
-    case bvRaised: Top = clBtnHighlight; Bottom = clBtnShadow; break;
-    default: Top = clBtnFace; Bottom = clBtnFace; break;  // a space in the face colour
+    case bvLowered:
+      Top = clBtnShadow;
+      Bottom = clBtnHighlight;
+      break;
+    case bvRaised:
+      Top = clBtnHighlight;
+      Bottom = clBtnShadow;
+      break;
+    default:
+      Top = clBtnFace;
+      Bottom = clBtnFace;
+      break;  // a space in the face colour
   }
 }
 
@@ -227,8 +236,10 @@ void TScaleImage::DrawPicture(QPainter& P) {
       T += FOffsetY;
       B += FOffsetY;
       const QRect Area = WinRect(L, T, Rt, B);
-      if (Scaling) StretchCopy(P, Area, Bmp);
-      else BlockCopy(P, Area, Bmp);
+      if (Scaling)
+        StretchCopy(P, Area, Bmp);
+      else
+        BlockCopy(P, Area, Bmp);
       break;
     }
     case ssStretchXY:
@@ -299,8 +310,10 @@ void TFrameImage::SetSide(std::uint8_t Value) {
   FSide = Value;
   FCursorNumber = Value == 1 ? 5 : Value == 2 ? 6 : 0;
   // The program's own side cursors: a hand marks a side that can be picked.
-  if (FCursorNumber != 0) setCursor(Qt::PointingHandCursor);
-  else unsetCursor();
+  if (FCursorNumber != 0)
+    setCursor(Qt::PointingHandCursor);
+  else
+    unsetCursor();
   Invalidate();
 }
 

@@ -52,13 +52,13 @@ class TScaleImage : public QWidget {
   TPanelBevel BevelOuter() const { return FBevelOuter; }
   void SetBevelOuter(TPanelBevel Value);
   int BevelWidth() const { return FBevelWidth; }
-  void SetBevelWidth(int Value);   // 1 or more
+  void SetBevelWidth(int Value);  // 1 or more
   int BorderWidth() const { return FBorderWidth; }
   void SetBorderWidth(int Value);  // 0 or more
   TScaleStyle ScaleStyle() const { return FScaleStyle; }
   void SetScaleStyle(TScaleStyle Value);  // repaints only when it changes
   bool Center() const { return FCenter; }
-  void SetCenter(bool Value);             // repaints only when it changes
+  void SetCenter(bool Value);  // repaints only when it changes
   QString Caption() const { return FCaption; }
   void SetCaption(const QString& Value);
   const TFont& Font() const { return FFont; }

@@ -18,13 +18,28 @@ constexpr std::int64_t kBarRange = std::int64_t{1} << 30;
 // either orientation (QScrollBar would step backwards on Right).
 bool KeyCode(int Key, TScrollCode& Code) {
   switch (Key) {
-    case Qt::Key_Up: case Qt::Key_Left: Code = scLineUp; return true;
-    case Qt::Key_Down: case Qt::Key_Right: Code = scLineDown; return true;
-    case Qt::Key_PageUp: Code = scPageUp; return true;
-    case Qt::Key_PageDown: Code = scPageDown; return true;
-    case Qt::Key_Home: Code = scTop; return true;
-    case Qt::Key_End: Code = scBottom; return true;
-    default: return false;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      Code = scLineUp;
+      return true;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      Code = scLineDown;
+      return true;
+    case Qt::Key_PageUp:
+      Code = scPageUp;
+      return true;
+    case Qt::Key_PageDown:
+      Code = scPageDown;
+      return true;
+    case Qt::Key_Home:
+      Code = scTop;
+      return true;
+    case Qt::Key_End:
+      Code = scBottom;
+      return true;
+    default:
+      return false;
   }
 }
 }  // namespace
@@ -138,15 +153,30 @@ void TScrollbar32::Scroll(TScrollCode ScrollCode, std::int32_t& ScrollPos) {
 void TScrollbar32::ScrollNotify(TScrollCode Code, std::int32_t TrackPos) {
   std::int64_t P = FPosition;
   switch (Code) {
-    case scLineUp: P -= FSmallChange; break;
-    case scLineDown: P += FSmallChange; break;
-    case scPageUp: P -= FLargeChange; break;
-    case scPageDown: P += FLargeChange; break;
-    case scTrack: P = TrackPos; break;
-    case scTop: P = FMin; break;
-    case scBottom: P = FMax; break;
+    case scLineUp:
+      P -= FSmallChange;
+      break;
+    case scLineDown:
+      P += FSmallChange;
+      break;
+    case scPageUp:
+      P -= FLargeChange;
+      break;
+    case scPageDown:
+      P += FLargeChange;
+      break;
+    case scTrack:
+      P = TrackPos;
+      break;
+    case scTop:
+      P = FMin;
+      break;
+    case scBottom:
+      P = FMax;
+      break;
     case scPosition:
-    case scEndScroll: break;
+    case scEndScroll:
+      break;
   }
   P = std::clamp<std::int64_t>(P, FMin, HighestPosition());
   auto Pos = static_cast<std::int32_t>(P);
@@ -157,14 +187,29 @@ void TScrollbar32::ScrollNotify(TScrollCode Code, std::int32_t TrackPos) {
 void TScrollbar32::BarAction(int Action) {
   if (FSyncing) return;
   switch (Action) {
-    case QAbstractSlider::SliderSingleStepAdd: ScrollNotify(scLineDown); break;
-    case QAbstractSlider::SliderSingleStepSub: ScrollNotify(scLineUp); break;
-    case QAbstractSlider::SliderPageStepAdd: ScrollNotify(scPageDown); break;
-    case QAbstractSlider::SliderPageStepSub: ScrollNotify(scPageUp); break;
-    case QAbstractSlider::SliderToMinimum: ScrollNotify(scTop); break;
-    case QAbstractSlider::SliderToMaximum: ScrollNotify(scBottom); break;
-    case QAbstractSlider::SliderMove: ScrollNotify(scTrack, FromBarValue(FBar->sliderPosition())); break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepAdd:
+      ScrollNotify(scLineDown);
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      ScrollNotify(scLineUp);
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      ScrollNotify(scPageDown);
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      ScrollNotify(scPageUp);
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      ScrollNotify(scTop);
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      ScrollNotify(scBottom);
+      break;
+    case QAbstractSlider::SliderMove:
+      ScrollNotify(scTrack, FromBarValue(FBar->sliderPosition()));
+      break;
+    default:
+      return;
   }
   // The inner bar has already moved by its own rules; show ours instead.
   FBar->setSliderPosition(ToBarValue(FPosition));
@@ -205,7 +250,8 @@ bool TScrollbar32::eventFilter(QObject* Watched, QEvent* Event) {
         W->accept();
         return true;
       }
-      default: break;
+      default:
+        break;
     }
   }
   return QWidget::eventFilter(Watched, Event);

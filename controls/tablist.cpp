@@ -27,9 +27,10 @@ bool IsSecondPress(TClickState& State, const QMouseEvent* Event) {
   const QPoint Pos = Event->position().toPoint();
   const std::uint64_t Time = Event->timestamp();
   const int Distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-  const bool Second = State.Valid && State.Button == Event->button() && Time >= State.Time &&
-                      Time - State.Time < static_cast<std::uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
-                      (Pos - State.Pos).manhattanLength() <= Distance;
+  const bool Second =
+      State.Valid && State.Button == Event->button() && Time >= State.Time &&
+      Time - State.Time < static_cast<std::uint64_t>(QGuiApplication::styleHints()->mouseDoubleClickInterval()) &&
+      (Pos - State.Pos).manhattanLength() <= Distance;
   if (Second) {
     State.Valid = false;
     return true;
@@ -40,9 +41,12 @@ bool IsSecondPress(TClickState& State, const QMouseEvent* Event) {
 
 TMouseButton ButtonOf(Qt::MouseButton Button) {
   switch (Button) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::RightButton:
+      return mbRight;
+    case Qt::MiddleButton:
+      return mbMiddle;
+    default:
+      return mbLeft;
   }
 }
 
@@ -269,11 +273,11 @@ void TCustomTabLB::EnsureLayout() {
 void TCustomTabLB::Layout() {
   FLayoutSize = size();
   FFrameWidth = Px(std::int64_t{FBorderWidth} + (FBevelOuter != bvNone ? FBevelWidth : 0) +
-                  (FBevelInner != bvNone ? FBevelWidth : 0));
+                   (FBevelInner != bvNone ? FBevelWidth : 0));
   const std::int32_t OldRows = FRowsToDraw;
   // Without a row height one row per page (no division by zero).
-  FItemsPerPage =
-      FItemHeight > 0 ? Px((std::int64_t{height()} - 2 * std::int64_t{FFrameWidth} - FSelItemHeight) / FItemHeight + 1)
+  FItemsPerPage = FItemHeight > 0
+                      ? Px((std::int64_t{height()} - 2 * std::int64_t{FFrameWidth} - FSelItemHeight) / FItemHeight + 1)
                       : 1;
   FRowsToDraw = FItemsPerPage + 1;
   const int Sbw = ScrollBarWidth();
@@ -400,8 +404,8 @@ void TCustomTabLB::Paint(QPainter& P) {
   P.restore();
 }
 
-void TCustomTabLB::DrawRow(QPainter& P, std::int32_t, const QRect& Rect, const QString& Text, bool UseColours,
-                           bool, bool IsSelected, int ScrollBarOffset, int BottomLimit) {
+void TCustomTabLB::DrawRow(QPainter& P, std::int32_t, const QRect& Rect, const QString& Text, bool UseColours, bool,
+                           bool IsSelected, int ScrollBarOffset, int BottomLimit) {
   const int Bevel = IsSelected ? FBevelWidthDown : FBevelWidthUp;
   QRect Cell = Rect;
   if (Bevel >= 1) {
@@ -523,10 +527,18 @@ void TCustomTabLB::HeaderSectionDblClick(TMouseButton, TShiftState, std::int32_t
 
 void TCustomTabLB::ScrollBarScroll(int Code, std::int32_t& ScrollPos) {
   switch (Code) {
-    case scLineUp: ScrollBy(-1); break;
-    case scLineDown: ScrollBy(1); break;
-    case scPageUp: ScrollBy(DeltaPageUp); break;
-    case scPageDown: ScrollBy(DeltaPageDown); break;
+    case scLineUp:
+      ScrollBy(-1);
+      break;
+    case scLineDown:
+      ScrollBy(1);
+      break;
+    case scPageUp:
+      ScrollBy(DeltaPageUp);
+      break;
+    case scPageDown:
+      ScrollBy(DeltaPageDown);
+      break;
     case scPosition:
       if (ScrollPos == 0)
         ScrollBy(DeltaHome);
@@ -535,10 +547,17 @@ void TCustomTabLB::ScrollBarScroll(int Code, std::int32_t& ScrollPos) {
       else
         ScrollBy(DeltaEnd);
       break;
-    case scTrack: TrackTo(ScrollPos); break;
-    case scTop: ScrollBy(DeltaHome); break;
-    case scBottom: ScrollBy(DeltaEnd); break;
-    default: break;
+    case scTrack:
+      TrackTo(ScrollPos);
+      break;
+    case scTop:
+      ScrollBy(DeltaHome);
+      break;
+    case scBottom:
+      ScrollBy(DeltaEnd);
+      break;
+    default:
+      break;
   }
   ScrollPos = FScrollBar->Position();
   if (!hasFocus()) setFocus(Qt::OtherFocusReason);
@@ -569,7 +588,8 @@ void TCustomTabLB::KeyDown(int& Key, TShiftState Shift) {
       MoveSelection(Key == Qt::Key_Up ? -1 : 1, Shift & ~ssCtrl);
       Key = 0;
       break;
-    default: break;
+    default:
+      break;
   }
   if (OnKeyDown) OnKeyDown(this, Key, Shift);
 }

@@ -43,8 +43,7 @@ enum TBorderStyle { bsNone, bsSingle };
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // Shift state: keyboard modifiers, mouse buttons held and the double click.
 using TShiftState = std::uint32_t;
-inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32,
-                             ssDouble = 64;
+inline constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64;
 
 // Index error of the item and section lists ("List index out of bounds (5)").
 class EStringListError : public std::out_of_range {
@@ -585,8 +584,8 @@ class TStringsTabLB : public TCustomTabLB {
   void Loaded() override;
 
   void GetRowItem(std::int32_t Row, QString& Text, bool& IsCurrent, bool& IsSelected) override;
-  void DrawRow(QPainter& P, std::int32_t Row, const QRect& Rect, const QString& Text, bool UseColours,
-               bool IsCurrent, bool IsSelected, int ScrollBarOffset, int BottomLimit) override;
+  void DrawRow(QPainter& P, std::int32_t Row, const QRect& Rect, const QString& Text, bool UseColours, bool IsCurrent,
+               bool IsSelected, int ScrollBarOffset, int BottomLimit) override;
   void ClickRow(std::int32_t Row, TShiftState Shift) override;
   void MoveSelection(std::int32_t Delta, TShiftState Shift) override;
   void ScrollBy(std::int32_t Delta) override;

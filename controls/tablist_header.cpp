@@ -37,10 +37,10 @@ bool ParseWidth(const QString& S, std::int32_t& Value) {
   if (I >= S.size()) return false;
   std::int64_t V = 0;
   for (; I < S.size(); ++I) {
-    const int D = S[I].isDigit() && S[I].unicode() < 128 ? S[I].unicode() - '0'
+    const int D = S[I].isDigit() && S[I].unicode() < 128                         ? S[I].unicode() - '0'
                   : Base == 16 && S[I].unicode() >= 'a' && S[I].unicode() <= 'f' ? S[I].unicode() - 'a' + 10
                   : Base == 16 && S[I].unicode() >= 'A' && S[I].unicode() <= 'F' ? S[I].unicode() - 'A' + 10
-                                                                                  : -1;
+                                                                                 : -1;
     if (D < 0) return false;
     V = V * Base + D;
     if (V > std::int64_t{2147483648}) return false;
@@ -191,8 +191,7 @@ void THeaderStrings::Assign(const QStringList& Source) {
 
 QStringList THeaderStrings::WriteSections() const {
   QStringList R;
-  for (const auto& S : FItems)
-    R.push_back(QChar(0) + QString::number(S.Width) + QChar(0) + S.Caption);
+  for (const auto& S : FItems) R.push_back(QChar(0) + QString::number(S.Width) + QChar(0) + S.Caption);
   return R;
 }
 
@@ -327,9 +326,7 @@ void TTabLBHeader::Paint(QPainter& P) {
   const int TextTop = (Ch - TextHeight(P, FFont.Font)) / 2;
   const int N = FSections->Count();
 
-  auto Cell = [&](const QRect& R) {
-    FillRect(P, R, clBtnFace);
-  };
+  auto Cell = [&](const QRect& R) { FillRect(P, R, clBtnFace); };
   auto Edge = [&](QRect R) { Frame3D(P, R, clBtnHighlight, clBtnShadow, 1); };
   auto CaptionColour = [&](int I) {
     return I == FSelectedSection && FSelSectionCol != -1 ? FSelSectionCol : FFont.Color;
@@ -396,8 +393,8 @@ bool TTabLBHeader::CursorQuery(QPoint Pos) {
   std::int32_t Index = -1;
   int Grab = 0;
   if (FListBox != nullptr && FListBox->TextMargin() > 0) {
-    const std::int64_t Edge = FHebrew ? std::int64_t{ClientWidth()} - FListBox->TextMargin()
-                                      : std::int64_t{FListBox->TextMargin()} + 2;
+    const std::int64_t Edge =
+        FHebrew ? std::int64_t{ClientWidth()} - FListBox->TextMargin() : std::int64_t{FListBox->TextMargin()} + 2;
     if (std::abs(Mx - Edge) < 4) {
       Found = true;
       Index = -1;

@@ -381,8 +381,7 @@ void TTabLBStrings::Sort() {
   std::vector<TKey> Keys;
   Keys.reserve(static_cast<std::size_t>(N));
   for (int I = N - 1; I >= 0; --I) Keys.push_back(D->MakeKey(*this, Old[static_cast<std::size_t>(I)].Text, I));
-  std::stable_sort(Keys.begin(), Keys.end(),
-                   [](const TKey& A, const TKey& B) { return A.Order.compare(B.Order) < 0; });
+  std::stable_sort(Keys.begin(), Keys.end(), [](const TKey& A, const TKey& B) { return A.Order.compare(B.Order) < 0; });
   std::vector<TItem> Sorted;
   Sorted.reserve(static_cast<std::size_t>(N));
   for (const TKey& K : Keys) Sorted.push_back(std::move(Old[static_cast<std::size_t>(K.OldIndex)]));
@@ -493,8 +492,7 @@ void TTabLBStrings::MarkRange(int A, int B) {
 // ====================================================================
 // TStringsTabLB
 
-TStringsTabLB::TStringsTabLB(QWidget* Parent)
-    : TCustomTabLB(Parent), FItems(std::make_unique<TTabLBStrings>(this)) {
+TStringsTabLB::TStringsTabLB(QWidget* Parent) : TCustomTabLB(Parent), FItems(std::make_unique<TTabLBStrings>(this)) {
   ScrollBar()->SetPageSize(20);
 }
 
@@ -564,17 +562,15 @@ void TStringsTabLB::GetRowItem(std::int32_t Row, QString& Text, bool& IsCurrent,
   IsSelected = !FMultiSelect || FCheckStyle != csNone ? IsCurrent : FItems->Mark(I);
 }
 
-void TStringsTabLB::DrawRow(QPainter& P, std::int32_t Row, const QRect& Rect, const QString& Text,
-                            bool UseColours, bool IsCurrent, bool IsSelected, int ScrollBarOffset,
-                            int BottomLimit) {
+void TStringsTabLB::DrawRow(QPainter& P, std::int32_t Row, const QRect& Rect, const QString& Text, bool UseColours,
+                            bool IsCurrent, bool IsSelected, int ScrollBarOffset, int BottomLimit) {
   TCustomTabLB::DrawRow(P, Row, Rect, Text, UseColours, IsCurrent, IsSelected, ScrollBarOffset, BottomLimit);
   if (FCheckStyle == csNone) return;
   const int Size = ItemHeight() - 4;
   const int Top = Rect.y() + 2;
   const int Left = Hebrew() ? WinRight(LastCell) - Size : LastCell.x();
   P.save();
-  P.setClipRect(WinRect(Rect.x(), Rect.y(), WinRight(Rect), std::min(WinBottom(Rect), BottomLimit)),
-                Qt::IntersectClip);
+  P.setClipRect(WinRect(Rect.x(), Rect.y(), WinRight(Rect), std::min(WinBottom(Rect), BottomLimit)), Qt::IntersectClip);
   DrawCheckBox(P, WinRect(Left, Top, Left + Size, Top + Size), IsChecked(FTopIndex + Row));
   P.restore();
 }
@@ -596,7 +592,12 @@ void TStringsTabLB::DrawCheckBox(QPainter& P, const QRect& Box, bool Checked) {
   if (!Checked) return;
   int L = Box.x() + 4, T = Box.y() + 4, Rt = WinRight(Box) - 4, B = WinBottom(Box) - 4;
   auto Line = [&](int X1, int Y1, int X2, int Y2) { DrawLine(P, X1, Y1, X2, Y2, clBlack); };
-  auto Grow = [&] { --L; --T; ++Rt; ++B; };
+  auto Grow = [&] {
+    --L;
+    --T;
+    ++Rt;
+    ++B;
+  };
   switch (FCheckStyle) {
     case csThinX:
     case cs2D:
@@ -643,11 +644,16 @@ void TStringsTabLB::ClickRow(std::int32_t Row, TShiftState Shift) {
 
 TStringsTabLB::TMove TStringsTabLB::MoveKind(std::int32_t Delta) {
   switch (Delta) {
-    case DeltaPageUp: return TMove::PageUp;
-    case DeltaPageDown: return TMove::PageDown;
-    case DeltaEnd: return TMove::End;
-    case DeltaHome: return TMove::Home;
-    default: return TMove::Plain;
+    case DeltaPageUp:
+      return TMove::PageUp;
+    case DeltaPageDown:
+      return TMove::PageDown;
+    case DeltaEnd:
+      return TMove::End;
+    case DeltaHome:
+      return TMove::Home;
+    default:
+      return TMove::Plain;
   }
 }
 
@@ -657,19 +663,24 @@ void TStringsTabLB::DoMove(TMove Kind, std::int64_t Delta, TShiftState Shift) {
   EnsureLayout();
   const std::int32_t Old = FItemIndex;
   const std::int32_t Count = FItems->Count();
-  const std::int64_t Page =
-      Kind == TMove::Home || Kind == TMove::End ? 0 : std::min(FVisibleRows, ItemsPerPage());
+  const std::int64_t Page = Kind == TMove::Home || Kind == TMove::End ? 0 : std::min(FVisibleRows, ItemsPerPage());
   std::int64_t Step;
   switch (Kind) {
-    case TMove::Home: Step = -std::int64_t{FItemIndex}; break;
-    case TMove::End: Step = std::int64_t{Count} - 1 - FItemIndex; break;
+    case TMove::Home:
+      Step = -std::int64_t{FItemIndex};
+      break;
+    case TMove::End:
+      Step = std::int64_t{Count} - 1 - FItemIndex;
+      break;
     case TMove::PageDown:
       Step = FTopIndex + Page - 1 > FItemIndex ? FTopIndex + Page - 1 - FItemIndex : ItemsPerPage();
       break;
     case TMove::PageUp:
       Step = FItemIndex > FTopIndex ? std::int64_t{FTopIndex} - FItemIndex : -std::int64_t{ItemsPerPage()};
       break;
-    default: Step = Delta; break;
+    default:
+      Step = Delta;
+      break;
   }
   std::int64_t New = FItemIndex + Step;
   if (New < 0 && Step == -1)
@@ -743,11 +754,21 @@ void TStringsTabLB::DoScroll(TMove Kind, std::int64_t Delta) {
   }
   std::int64_t Target;
   switch (Kind) {
-    case TMove::Home: Target = 0; break;
-    case TMove::End: Target = std::int64_t{Count} - Ipp; break;
-    case TMove::PageDown: Target = std::int64_t{FTopIndex} + Ipp; break;
-    case TMove::PageUp: Target = std::int64_t{FTopIndex} - Ipp; break;
-    default: Target = FTopIndex + Delta; break;
+    case TMove::Home:
+      Target = 0;
+      break;
+    case TMove::End:
+      Target = std::int64_t{Count} - Ipp;
+      break;
+    case TMove::PageDown:
+      Target = std::int64_t{FTopIndex} + Ipp;
+      break;
+    case TMove::PageUp:
+      Target = std::int64_t{FTopIndex} - Ipp;
+      break;
+    default:
+      Target = FTopIndex + Delta;
+      break;
   }
   if (Target + Ipp > Count) Target = std::int64_t{Count} - Ipp;
   if (Target < 0) Target = 0;

@@ -286,19 +286,27 @@ void TSetupForm::SetPlayerLyrics(const TPlayerLyrics& Value) {
 
 TFontButton* TSetupForm::FontButton(int Tag) const {
   switch (Tag) {
-    case 1: return SetFontBtn;
-    case 2: return SetFont2Btn;
-    case 3: return SetFont3Btn;
-    default: return nullptr;
+    case 1:
+      return SetFontBtn;
+    case 2:
+      return SetFont2Btn;
+    case 3:
+      return SetFont3Btn;
+    default:
+      return nullptr;
   }
 }
 
 TColorPanel* TSetupForm::ColorPanel(int Tag) const {
   switch (Tag) {
-    case 1: return ColorSel;
-    case 2: return ColorSel2;
-    case 3: return ColorSel3;
-    default: return nullptr;
+    case 1:
+      return ColorSel;
+    case 2:
+      return ColorSel2;
+    case 3:
+      return ColorSel3;
+    default:
+      return nullptr;
   }
 }
 

@@ -37,10 +37,10 @@ class TSetupForm : public QDialog {
   QTabWidget* NB;
   QWidget* Display;  // page "Options"
   QCheckBox* AlwaysOnTop;
-  QSpinBox* StampDelayEdit;  // "Stamp delay (ms)", 0 .. 1000
+  QSpinBox* StampDelayEdit;      // "Stamp delay (ms)", 0 .. 1000
   QComboBox* StampPrecisionBox;  // "Stamp precision": 0 seconds, 1 hundredths
   QGroupBox* Fonts;
-  TFontButton* SetFontBtn;   // tag 1
+  TFontButton* SetFontBtn;  // tag 1
   TColorPanel* ColorSel;
   TFontButton* SetFont2Btn;  // tag 2
   TColorPanel* ColorSel2;
@@ -56,8 +56,8 @@ class TSetupForm : public QDialog {
   QCheckBox* ID3v2LyricsBox;
   QCheckBox* SyncedFrameBox;  // enabled with ID3v2LyricsBox
   QCheckBox* LrcFileBox;
-  QLabel* RewriteNote;        // what a first ID3v2 save does
-  QWidget* Credits;  // page "Credits"
+  QLabel* RewriteNote;  // what a first ID3v2 save does
+  QWidget* Credits;     // page "Credits"
   QLabel* Label4;
   QLabel* Label5;
   QLabel* Label6;

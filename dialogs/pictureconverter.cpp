@@ -71,9 +71,9 @@ QImage TConverterLib::TakeBitmap(int32_t Handle) {
                     int64_t(Info.BytesPerLine) >= int64_t(Info.Width) * 4;
   if (Sane) {
     // The module keeps its pixels until the handle is freed: copy them first.
-    Result = QImage(static_cast<const uchar*>(Info.Bits), Info.Width, Info.Height, Info.BytesPerLine,
-                    QImage::Format_ARGB32)
-                 .copy();
+    Result =
+        QImage(static_cast<const uchar*>(Info.Bits), Info.Width, Info.Height, Info.BytesPerLine, QImage::Format_ARGB32)
+            .copy();
   }
   FFree(Handle);
   return Result;

@@ -9,8 +9,7 @@
 
 // ---- TFontButton.
 
-TFontButton::TFontButton(const QString& Caption, int Tag, QWidget* Parent)
-    : QPushButton(Caption, Parent), FTag(Tag) {
+TFontButton::TFontButton(const QString& Caption, int Tag, QWidget* Parent) : QPushButton(Caption, Parent), FTag(Tag) {
   FFont.Font = font();
   FFont.Color = clWindowText;
   setIcon(QIcon::fromTheme(QStringLiteral("preferences-desktop-font")));
@@ -73,8 +72,10 @@ void TColorPanel::Paint(QPainter& P) {
   const QPalette& Pal = palette();
   P.fillRect(R, ToQColor(FColor, Pal).isValid() ? ToQColor(FColor, Pal) : Pal.color(QPalette::Base));
   for (const TPanelBevel Bevel : {FBevelOuter, FBevelInner}) {
-    if (Bevel == bvRaised) Frame3D(P, R, clBtnHighlight, clBtnShadow, 1);
-    else if (Bevel == bvLowered) Frame3D(P, R, clBtnShadow, clBtnHighlight, 1);
+    if (Bevel == bvRaised)
+      Frame3D(P, R, clBtnHighlight, clBtnShadow, 1);
+    else if (Bevel == bvLowered)
+      Frame3D(P, R, clBtnShadow, clBtnHighlight, 1);
   }
   P.save();
   P.setClipRect(R);

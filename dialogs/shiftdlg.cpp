@@ -23,8 +23,9 @@ TShiftForm::TShiftForm(QWidget* Parent) : QDialog(Parent) {
   Amount->setSingleStep(0.5);
   Amount->setSuffix(QStringLiteral(" s"));
   Amount->setAccelerated(true);
-  Amount->setToolTip(QStringLiteral("Positive: later. Negative: earlier; a stamp that would go below "
-                                    "00:00 becomes [00:00]."));
+  Amount->setToolTip(
+      QStringLiteral("Positive: later. Negative: earlier; a stamp that would go below "
+                     "00:00 becomes [00:00]."));
   auto* AmountLabel = new QLabel(QStringLiteral("&Move by"));
   AmountLabel->setBuddy(Amount);
 

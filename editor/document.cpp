@@ -180,15 +180,15 @@ void TEditForm::ClearPages() {
 }
 
 void TEditForm::EnablePages(bool Flag) {
-  for (QWidget* W : std::initializer_list<QWidget*>{Title, Artist, Album, Year, Genre, Comment, Lyrics,
-                                                     LyricsAuthor, ExtraInfo})
+  for (QWidget* W :
+       std::initializer_list<QWidget*>{Title, Artist, Album, Year, Genre, Comment, Lyrics, LyricsAuthor, ExtraInfo})
     W->setEnabled(Flag);
   for (QAction* A : {Copy1, Paste1, Delete1, SelectAll1, PastePlayTime1, DeletePlayTimeAltD1, ReplacePlayTime1,
                      ShiftTimeStamps1, TSClickMode, GetfromLyricsServer1, PublishLrclib1, Import1, Export1, ImportLRC,
                      ExportLRC, Reload1, NextTrack1, PrevTrack1})
     A->setEnabled(Flag);
-  for (QToolButton* B : {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn,
-                         ServerBtn})
+  for (QToolButton* B :
+       {BtnPlay, BtnPause, btnStop, btnPrev, btnNext, TimeStampBtn, TimestampModeBtn, DeleteBtn, ServerBtn})
     B->setEnabled(Flag);
   // Without a track the empty lyrics box says how to start.
   Lyrics->setPlaceholderText(Flag ? QString() : QStringLiteral("Open a track with F3 or drop one here"));

@@ -40,8 +40,8 @@
 namespace {
 
 // Margins of the design, in pixels.
-constexpr int kPageMargin = 6;   // LyricsPanel, TagPanel ... inside their page
-constexpr int kFieldMargin = 8;  // fields inside the Other Info and Images panels
+constexpr int kPageMargin = 6;                          // LyricsPanel, TagPanel ... inside their page
+constexpr int kFieldMargin = 8;                         // fields inside the Other Info and Images panels
 constexpr int kNBTop = 2, kNBBottom = kPageMargin - 2;  // around the page control
 
 QFrame* Panel(QWidget* Parent, const char* Name, QFrame::Shape Shape = QFrame::NoFrame) {
@@ -126,8 +126,7 @@ void TEditForm::CreateComponents() {
 }
 
 void TEditForm::CreateMenus() {
-  auto Item = [this](QMenu* Menu, const char* Name, const QString& Caption,
-                     const QList<QKeySequence>& Keys = {}) {
+  auto Item = [this](QMenu* Menu, const char* Name, const QString& Caption, const QList<QKeySequence>& Keys = {}) {
     QAction* A = Menu->addAction(Caption);
     A->setObjectName(QLatin1String(Name));
     A->setShortcuts(Keys);
@@ -140,10 +139,10 @@ void TEditForm::CreateMenus() {
   Reload1 = Item(File1, "Reload1", QStringLiteral("Reload"), {QKeySequence(Qt::Key_F5)});
   RecentFiles1 = File1->addMenu(QStringLiteral("&Recent Files"));
   RecentFiles1->setObjectName(QStringLiteral("RecentFiles1"));
-  NextTrack1 = Item(File1, "NextTrack1", QStringLiteral("&Next Track in Folder"),
-                    {QKeySequence(Qt::ALT | Qt::Key_PageDown)});
-  PrevTrack1 = Item(File1, "PrevTrack1", QStringLiteral("Pre&vious Track in Folder"),
-                    {QKeySequence(Qt::ALT | Qt::Key_PageUp)});
+  NextTrack1 =
+      Item(File1, "NextTrack1", QStringLiteral("&Next Track in Folder"), {QKeySequence(Qt::ALT | Qt::Key_PageDown)});
+  PrevTrack1 =
+      Item(File1, "PrevTrack1", QStringLiteral("Pre&vious Track in Folder"), {QKeySequence(Qt::ALT | Qt::Key_PageUp)});
   File1->addSeparator();
   OpenPlayingmp31 = Item(File1, "OpenPlayingmp31", QStringLiteral("Open &Playing mp3"));
   StartPlugin1 = Item(File1, "StartPlugin1", QStringLiteral("&Execute Plugin"), {QKeySequence(Qt::ALT | Qt::Key_P)});
@@ -159,18 +158,19 @@ void TEditForm::CreateMenus() {
   Delete1 = Item(Edit1, "Delete1", QStringLiteral("&Delete"), {QKeySequence(Qt::CTRL | Qt::Key_Delete)});
   SelectAll1 = Item(Edit1, "SelectAll1", QStringLiteral("Se&lect All"), {QKeySequence(Qt::CTRL | Qt::Key_A)});
   Edit1->addSeparator();
-  PastePlayTime1 = Item(Edit1, "PastePlayTime1", QStringLiteral("Paste Play Time"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
+  PastePlayTime1 =
+      Item(Edit1, "PastePlayTime1", QStringLiteral("Paste Play Time"), {QKeySequence(Qt::CTRL | Qt::Key_T)});
   ReplacePlayTime1 = Item(Edit1, "ReplacePlayTime1", QStringLiteral("Replace Play Time"),
                           {QKeySequence(Qt::CTRL | Qt::Key_Enter), QKeySequence(Qt::CTRL | Qt::Key_Return),
                            QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Enter))});
-  DeletePlayTimeAltD1 = Item(Edit1, "DeletePlayTimeAltD1", QStringLiteral("Delete Play Time"),
-                             {QKeySequence(Qt::CTRL | Qt::Key_D)});
+  DeletePlayTimeAltD1 =
+      Item(Edit1, "DeletePlayTimeAltD1", QStringLiteral("Delete Play Time"), {QKeySequence(Qt::CTRL | Qt::Key_D)});
   DeleteALLtimestamps1 = Item(Edit1, "DeleteALLtimestamps1", QStringLiteral("Delete ALL timestamps"));
   Edit1->addSeparator();
   ShiftTimeStamps1 = Item(Edit1, "ShiftTimeStamps1", QStringLiteral("Shift Time Stamps..."),
                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-  SyncFromHere1 = Item(Edit1, "SyncFromHere1", QStringLiteral("Sync from Here"),
-                       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)});
+  SyncFromHere1 =
+      Item(Edit1, "SyncFromHere1", QStringLiteral("Sync from Here"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)});
   SyncFromHere1->setEnabled(false);  // while a player reports a position
   Edit1->addSeparator();
   TSClickMode = Item(Edit1, "TSClickMode", QStringLiteral("TimeStamp click mode"), {QKeySequence(Qt::ALT | Qt::Key_T)});
@@ -183,8 +183,8 @@ void TEditForm::CreateMenus() {
   Export1 = Item(Lyrics1, "Export1", QStringLiteral("E&xport to text File"));
   ExportLRC = Item(Lyrics1, "ExportLRC", QStringLiteral("Export to LRC file"));
   Lyrics1->addSeparator();
-  GetfromLyricsServer1 = Item(Lyrics1, "GetfromLyricsServer1", QStringLiteral("Get from Internet Server"),
-                              {QKeySequence(Qt::Key_F12)});
+  GetfromLyricsServer1 =
+      Item(Lyrics1, "GetfromLyricsServer1", QStringLiteral("Get from Internet Server"), {QKeySequence(Qt::Key_F12)});
   PublishLrclib1 = Item(Lyrics1, "PublishLrclib1", QStringLiteral("Publish to LRCLIB..."));
   // The shortcuts work in every part of the window, menus closed.
   for (QMenu* M : {File1, Edit1, Lyrics1}) addActions(M->actions());
@@ -217,8 +217,8 @@ void TEditForm::CreateToolbar() {
   ServerBtn = Button("ServerBtn", "server", QStringLiteral("Get lyrics from internet server"));
   LyricsBtn = Button("LyricsBtn", "plugin", QStringLiteral("Execute Plugin"));
 
-  auto Display = [this](const char* PanelName, const char* LabelName, QFrame*& P, QLabel*& L,
-                        const QString& Widest, const QString& Initial) {
+  auto Display = [this](const char* PanelName, const char* LabelName, QFrame*& P, QLabel*& L, const QString& Widest,
+                        const QString& Initial) {
     P = Panel(ButtonsPanel, PanelName, QFrame::StyledPanel);
     L = Label(P, LabelName, Initial);
     L->setAlignment(Qt::AlignCenter);
@@ -235,8 +235,7 @@ void TEditForm::CreateToolbar() {
   PlayLen->setToolTip(QStringLiteral("Track length"));
   LyricsSizeLabel = Label(ButtonsPanel, "LyricsSizeLabel", QStringLiteral("Lyrics"));
   LyricsSizeLabel->adjustSize();
-  Display("LyricsSizePanel", "Lyricssize", LyricsSizePanel, Lyricssize, QStringLiteral("000000"),
-          QStringLiteral("0"));
+  Display("LyricsSizePanel", "Lyricssize", LyricsSizePanel, Lyricssize, QStringLiteral("000000"), QStringLiteral("0"));
   Lyricssize->setToolTip(QStringLiteral("Characters in the lyrics"));
 }
 
@@ -299,10 +298,10 @@ QWidget* TEditForm::CreateTagPanel() {
 
   Memo1 = new QPlainTextEdit(TagPanel);
   Memo1->setObjectName(QStringLiteral("Memo1"));
-  Memo1->setPlainText(QStringLiteral(
-      "NOTE: Applications that does not support lyrics3 tag will only show the first \n"
-      "30 chars from extended fields, and if changed using these applications, the \n"
-      "extended field will be eliminated."));
+  Memo1->setPlainText(
+      QStringLiteral("NOTE: Applications that does not support lyrics3 tag will only show the first \n"
+                     "30 chars from extended fields, and if changed using these applications, the \n"
+                     "extended field will be eliminated."));
   Memo1->setEnabled(false);
   Memo1->setFrameShape(QFrame::NoFrame);
   Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -387,8 +386,8 @@ void TEditForm::CreatePages() {
   ImagesSL->Loaded();
   // The rows' text stands under the header's captions, which are indented
   // in their sections, not on the list's frame.
-  const int Indent = ImagesHeader->x() + ImagesHeader->ClientRect().x() + HeaderCaptionIndent - ImagesSL->x() -
-                     ImagesSL->FrameWidth();
+  const int Indent =
+      ImagesHeader->x() + ImagesHeader->ClientRect().x() + HeaderCaptionIndent - ImagesSL->x() - ImagesSL->FrameWidth();
   for (int K = 1; K <= 3; ++K) ImagesSL->ColumnIndent()[std::size_t(K)] = std::max(Indent, 2);
   int X = kFieldMargin;
   const int ButtonsTop = ImagesSL->y() + ImagesSL->height() + 6;

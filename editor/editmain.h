@@ -254,7 +254,7 @@ class TEditForm : public QMainWindow {
   // Says that Name (a file name whose bytes were not UTF-8, so lost some on
   // their way into text) cannot be opened.
   void RefuseNonUtf8Name(const QString& Name);
-  bool PlayTimeStampable();       // else says so
+  bool PlayTimeStampable();  // else says so
   // The band on the line sung now; the sync command follows the player.
   void ShowPlayingLine();
   std::unique_ptr<TPlayingLine> PlayingLine;

@@ -40,8 +40,7 @@ void TEditForm::OpenFolderTrack(int Step) {
   if (FileName->text().isEmpty()) return;
   const QFileInfo Track(FileName->text());
   const QDir Folder = Track.absoluteDir();
-  const QString Name =
-      NeighbourTrack(Folder.entryList(QDir::Files), Track.fileName(), Step);
+  const QString Name = NeighbourTrack(Folder.entryList(QDir::Files), Track.fileName(), Step);
   if (Name.isEmpty() || !ConfirmSave()) return;
   LoadTrack(Folder.filePath(Name));
 }

@@ -42,7 +42,8 @@ bool ReadForImport(QWidget* Parent, const QString& Name, QByteArray& Data) {
 // Lines for a box: false, with a message naming What, when they would not fit it.
 bool FitsBox(QWidget* Parent, const QStringList& Lines, const QString& What) {
   if (BoxLength(Lines) <= kMaxLyricsLength) return true;
-  Tell(Parent, QStringLiteral("%1 would be more than %2 characters long ! Can't import !").arg(What).arg(kMaxLyricsLength));
+  Tell(Parent,
+       QStringLiteral("%1 would be more than %2 characters long ! Can't import !").arg(What).arg(kMaxLyricsLength));
   return false;
 }
 

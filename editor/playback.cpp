@@ -46,9 +46,8 @@ void TEditForm::ShowTimes() {
     PlayLen->setText(QString::fromStdString(TimeText(LengthSec)));
   }
   LastPos = PositionMs / 1000;
-  PlayOfs->setText(QString::fromStdString(Settings.Precision == TStampPrecision::Hundredths
-                                               ? TimeTextCentis(PositionMs / 10)
-                                               : TimeText(LastPos)));
+  PlayOfs->setText(QString::fromStdString(
+      Settings.Precision == TStampPrecision::Hundredths ? TimeTextCentis(PositionMs / 10) : TimeText(LastPos)));
 }
 
 void TEditForm::OpenPlayingmp31Click() {
@@ -67,8 +66,9 @@ void TEditForm::OpenPlayingmp31Click() {
         LoadTrack(Shown);
         return;
       case TMp3FileCheck::CannotOpen:
-        ui::Ui().MessageBox(this, QStringLiteral("Cannot open %1: %2").arg(Shown, QString::fromLocal8Bit(std::strerror(Error))),
-                            ui::TMsgKind::Error, ui::TMsgButtons::OK);
+        ui::Ui().MessageBox(
+            this, QStringLiteral("Cannot open %1: %2").arg(Shown, QString::fromLocal8Bit(std::strerror(Error))),
+            ui::TMsgKind::Error, ui::TMsgButtons::OK);
         return;
       default:
         ui::Ui().MessageBox(this, QStringLiteral("%1 is not an MP3 file !").arg(Shown), ui::TMsgKind::Error,
@@ -76,8 +76,8 @@ void TEditForm::OpenPlayingmp31Click() {
         return;
     }
   }
-  ui::Ui().MessageBox(this,
-                      WinampWnd != 0 ? QStringLiteral("Failed finding winamp playing file !")
-                                     : QStringLiteral("Winamp not open !"),
-                      ui::TMsgKind::Error, ui::TMsgButtons::OK);
+  ui::Ui().MessageBox(
+      this,
+      WinampWnd != 0 ? QStringLiteral("Failed finding winamp playing file !") : QStringLiteral("Winamp not open !"),
+      ui::TMsgKind::Error, ui::TMsgButtons::OK);
 }

@@ -57,8 +57,11 @@ void TEditForm::TakeSideLyrics(const std::string& Track, const QStringList& Lyri
   // What a .lrc file of ours would hold now: from the Lyrics3 lyrics, or from
   // the ID3v2 tag's, which keep hundredths and every script.
   LrcOurs.clear();
-  TLrcSidecar Sidecar{Title->text().toStdString(), Artist->text().toStdString(), Album->text().toStdString(),
-                      TrackLengthMs > 0 ? TrackLengthMs : -1, {}};
+  TLrcSidecar Sidecar{Title->text().toStdString(),
+                      Artist->text().toStdString(),
+                      Album->text().toStdString(),
+                      TrackLengthMs > 0 ? TrackLengthMs : -1,
+                      {}};
   for (const QStringList* Lines : {&Lyrics3, &Side.Uslt}) {
     Sidecar.Lines = Utf8Lines(*Lines);
     LrcOurs.push_back(RenderLrcSidecar(Sidecar));
@@ -148,9 +151,9 @@ void TEditForm::WriteLrcFile(const std::string& Name, const TTrackText& Page) {
   while (!Lines.isEmpty() && Lines.back().trimmed().isEmpty()) Lines.removeLast();
   // No lyrics: no file to make (one there stays as it is).
   if (Lines.isEmpty()) return;
-  const std::string Text = RenderLrcSidecar({Page.Title.toStdString(), Page.Artist.toStdString(),
-                                             Page.Album.toStdString(), TrackLengthMs > 0 ? TrackLengthMs : -1,
-                                             Utf8Lines(Lines)});
+  const std::string Text =
+      RenderLrcSidecar({Page.Title.toStdString(), Page.Artist.toStdString(), Page.Album.toStdString(),
+                        TrackLengthMs > 0 ? TrackLengthMs : -1, Utf8Lines(Lines)});
   std::string File, Why;
   TLrcWriteResult R = WriteLrcSidecar(Name, Text, LrcOurs, false, File, Why);
   const QString Shown = QFile::decodeName(QByteArray::fromStdString(File));

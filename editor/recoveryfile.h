@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr std::size_t kRecoveryFileCap = 8u << 20;     // bytes of a whole file
-inline constexpr std::size_t kRecoveryFieldCap = 4096;        // bytes of one tag field
-inline constexpr std::size_t kRecoveryLineCap = 100'000;      // bytes of one line
-inline constexpr std::size_t kRecoveryLinesCap = 100'000;     // lines of one list
+inline constexpr std::size_t kRecoveryFileCap = 8u << 20;  // bytes of a whole file
+inline constexpr std::size_t kRecoveryFieldCap = 4096;     // bytes of one tag field
+inline constexpr std::size_t kRecoveryLineCap = 100'000;   // bytes of one line
+inline constexpr std::size_t kRecoveryLinesCap = 100'000;  // lines of one list
 
 struct TRecovery {
   std::string Track;     // the track's full name, as bytes

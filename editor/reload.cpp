@@ -16,8 +16,9 @@ const char* const kChanged = "File Changed since read ! Can't save changes !";
 void TEditForm::Reload1Click() {
   if (FileName->text().isEmpty()) return;
   if (Modified &&
-      ui::Ui().MessageBox(this, QStringLiteral("ID Tag or Lyrics of current Track changed ! Discard the changes and reload ?"),
-                          ui::TMsgKind::Confirmation, ui::TMsgButtons::YesNo) != ui::TMsgResult::Yes)
+      ui::Ui().MessageBox(
+          this, QStringLiteral("ID Tag or Lyrics of current Track changed ! Discard the changes and reload ?"),
+          ui::TMsgKind::Confirmation, ui::TMsgButtons::YesNo) != ui::TMsgResult::Yes)
     return;
   ReloadTrack();
 }

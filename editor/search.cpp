@@ -30,7 +30,7 @@ void TEditForm::GetfromLyricsServer1Click() {
 }
 
 void TEditForm::PublishLrclib1Click() {
-  lyrics::PublishToLrclib(this, Settings.Sources,
-                          {Title->text(), Artist->text(), Album->text(), static_cast<double>(TrackLengthMs) / 1000.0,
-                           Lyrics->Lines()});
+  lyrics::PublishToLrclib(
+      this, Settings.Sources,
+      {Title->text(), Artist->text(), Album->text(), static_cast<double>(TrackLengthMs) / 1000.0, Lyrics->Lines()});
 }

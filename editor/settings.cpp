@@ -19,12 +19,8 @@ std::string CutText(std::string_view S, std::size_t Cap) {
 }
 
 void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
-  auto Text = [&](const char* K, std::string_view Default) {
-    return CutText(Ini.Read(kSettingsSection, K, Default));
-  };
-  auto Number = [&](const char* K, std::int32_t Default) {
-    return ValueOf(Text(K, LongToStr(Default)));
-  };
+  auto Text = [&](const char* K, std::string_view Default) { return CutText(Ini.Read(kSettingsSection, K, Default)); };
+  auto Number = [&](const char* K, std::int32_t Default) { return ValueOf(Text(K, LongToStr(Default))); };
   S.Path() = Text("Path", "0");
   S.Screen_x = Number("Screen_x", 0);
   S.Screen_y = Number("Screen_y", 0);
@@ -56,7 +52,7 @@ void ReadSettings(const TProfileText& Ini, TEditorSettings& S) {
   S.Sources.Lrclib =
       Lrclib ? lyrics::lrclib::ServerOf(*Lrclib).value_or(lyrics::lrclib::TServer{}) : lyrics::lrclib::TServer{};
   const std::string Start = UpperStr(TrimStr(Ini.Read(kSettingsSection, kLyricsSourceKey, "")));
-  S.Sources.Start = Start == "LRCLIB"                   ? lyrics::TLyricsSource::Lrclib
+  S.Sources.Start = Start == "LRCLIB"                        ? lyrics::TLyricsSource::Lrclib
                     : Start == "SITE" || S.Sources.HasSite() ? lyrics::TLyricsSource::Site
                                                              : lyrics::TLyricsSource::Lrclib;
 }

@@ -30,9 +30,10 @@ QString ClampReport(const TShiftCount& Count) {
                                  : QStringLiteral("%1 time stamps would have gone below 00:00: they are [00:00] now.")
                                        .arg(Count.Floored));
   if (Count.Capped > 0)
-    Lines << (Count.Capped == 1 ? QStringLiteral("1 time stamp would have gone past 99:59: it is [99:59] now.")
-                                : QStringLiteral("%1 time stamps would have gone past 99:59: they are [99:59] now.")
-                                      .arg(Count.Capped));
+    Lines
+        << (Count.Capped == 1
+                ? QStringLiteral("1 time stamp would have gone past 99:59: it is [99:59] now.")
+                : QStringLiteral("%1 time stamps would have gone past 99:59: they are [99:59] now.").arg(Count.Capped));
   return Lines.join(QLatin1Char('\n'));
 }
 
@@ -124,8 +125,8 @@ void TEditForm::SyncFromHere1Click() {
   const TLineStamp First = FirstStampOfLine(Text, Lyrics->textCursor().position(), Settings.Precision);
   if (First.Pos < 0) {
     // Nothing to measure the difference from; stamping is Paste Play Time's job.
-    ui::Ui().MessageBox(this, QStringLiteral("This line has no time stamp to sync from."),
-                        ui::TMsgKind::Information, ui::TMsgButtons::OK);
+    ui::Ui().MessageBox(this, QStringLiteral("This line has no time stamp to sync from."), ui::TMsgKind::Information,
+                        ui::TMsgButtons::OK);
     return;
   }
   const std::int32_t Now = StampCentis(LastPosMs, Settings.StampDelay, Settings.Precision);

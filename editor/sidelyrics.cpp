@@ -47,8 +47,9 @@ void TakeID3v2Lyrics(const TID3v2Lyrics& Tag, TSideLyrics& Side) {
   for (const TSyltFrame& F : Tag.Sylt) {
     if (!F.Usable() || F.ContentType != 1 || F.Entries.empty()) continue;
     for (const TSyltEntry& E : F.Entries)
-      Side.Sylt << QString::fromStdString(StampText(std::int32_t(E.Time / 10), TStampPrecision::Hundredths)) +
-                       QString::fromStdString(E.Text).remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+      Side.Sylt
+          << QString::fromStdString(StampText(std::int32_t(E.Time / 10), TStampPrecision::Hundredths)) +
+                 QString::fromStdString(E.Text).remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     break;
   }
   DropTrailingEmpty(Side.Sylt);
@@ -58,7 +59,7 @@ TSideLyrics ReadSideLyrics(const std::string& TrackName) {
   TSideLyrics Side;
   const int Fd = ::open(TrackName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (Fd >= 0) {
-    struct stat St{};
+    struct stat St {};
     TID3v2Lyrics Tag;
     if (::fstat(Fd, &St) == 0 && S_ISREG(St.st_mode) && ReadID3v2Lyrics(Fd, St.st_size, Tag) && Tag.Present)
       TakeID3v2Lyrics(Tag, Side);
@@ -146,8 +147,8 @@ TLyricsChoice ChooseLyrics(const QStringList& Lyrics3, const TSideLyrics& Side, 
   } Places[] = {{Side.Uslt, QStringLiteral("the ID3v2 tag (USLT)")},
                 {Side.Sylt, QStringLiteral("the ID3v2 tag (SYLT)")},
                 {Side.Lrc, QStringLiteral("the file %1").arg(QFileInfo(Side.LrcName).fileName())}};
-  const auto* Found = std::find_if(std::begin(Places), std::end(Places),
-                                   [](const auto& Place) { return !Place.Lines.isEmpty(); });
+  const auto* Found =
+      std::find_if(std::begin(Places), std::end(Places), [](const auto& Place) { return !Place.Lines.isEmpty(); });
   if (Found == std::end(Places)) return C;
   const QStringList Theirs = P == TStampPrecision::Seconds ? SecondsStamps(Found->Lines) : Found->Lines;
   QStringList Own = Lyrics3;

@@ -52,11 +52,11 @@ bool SameLyrics(const QStringList& Lyrics3, const QStringList& Other);
 
 // What the Lyrics page shows after a load.
 struct TLyricsChoice {
-  QStringList Shown;   // the page's lines
-  QStringList Other;   // the text the notice offers instead (empty: none)
-  QString Notice;      // the line above the page (empty: hidden)
-  QString OtherLabel;  // the notice's button ("Show ..."), when Other is offered
-  QString OtherNotice; // the notice while Other is shown
+  QStringList Shown;      // the page's lines
+  QStringList Other;      // the text the notice offers instead (empty: none)
+  QString Notice;         // the line above the page (empty: hidden)
+  QString OtherLabel;     // the notice's button ("Show ..."), when Other is offered
+  QString OtherNotice;    // the notice while Other is shown
   bool Modified = false;  // the page differs from the Lyrics3 tag's lyrics
 };
 

@@ -27,8 +27,10 @@ int StampInsertPos(const QString& Text, int Caret) {
   // ends with its line: the stamp never goes to another line.
   while (P < Len && Text[P] == QLatin1Char('[')) {
     while (P < Len && Text[P] != QLatin1Char(']') && !IsBreak(Text[P])) ++P;
-    if (P < Len && Text[P] == QLatin1Char(']')) ++P;
-    else break;
+    if (P < Len && Text[P] == QLatin1Char(']'))
+      ++P;
+    else
+      break;
   }
   return P;
 }

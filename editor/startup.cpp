@@ -204,8 +204,8 @@ void TEditForm::ApplySettings() {
     SetWidgetColor(W, Settings.Color3);
   // The position display wide enough for the stamps' form.
   const bool Centis = Settings.Precision == TStampPrecision::Hundredths;
-  const int TimeW = PlayOfs->fontMetrics().horizontalAdvance(Centis ? QStringLiteral("000:00.00")
-                                                                      : QStringLiteral("000:00")) + 14;
+  const int TimeW =
+      PlayOfs->fontMetrics().horizontalAdvance(Centis ? QStringLiteral("000:00.00") : QStringLiteral("000:00")) + 14;
   if (TimePanel->width() != TimeW) {
     TimePanel->resize(TimeW, TimePanel->height());
     PlayOfs->setGeometry(2, 2, TimePanel->width() - 4, TimePanel->height() - 4);

@@ -93,9 +93,8 @@ bool FetchPage(TSearchContext& C, std::int32_t N) {
     CloseSession(C);
     return false;
   }
-  ReadPage(C, Request, [&] {
-    C.Host.ShowStatus("Getting page " + LongToStr(N) + ", " + LongToStr(C.TotalBytes) + " bytes");
-  });
+  ReadPage(C, Request,
+           [&] { C.Host.ShowStatus("Getting page " + LongToStr(N) + ", " + LongToStr(C.TotalBytes) + " bytes"); });
   return !C.PageText.empty();
 }
 

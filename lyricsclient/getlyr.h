@@ -62,12 +62,12 @@ class TSearchHost {
 
 // What a search leaves behind (set only by a search that chose a title).
 struct TSearchResult {
-  std::string LyricsText;  // every line ended by CR LF; empty when none
+  std::string LyricsText;                           // every line ended by CR LF; empty when none
   std::string FoundTitle, FoundArtist, FoundAlbum;  // at most 255 characters each
 };
 
 struct TSearchControl {
-  TCancel* Cancel = nullptr;                  // stops the search from another thread
+  TCancel* Cancel = nullptr;  // stops the search from another thread
   std::chrono::milliseconds Budget = kSearchBudget;
 };
 

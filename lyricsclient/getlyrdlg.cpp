@@ -53,8 +53,8 @@ TGetLyrics::TGetLyrics(const TLyricsSources& Sources, QWidget* Parent) : QDialog
   Fields->addWidget(Artist, 1, 1);
   Fields->addWidget(Album, 1, 2);
 
-  Label4 = new QLabel(
-      QStringLiteral("Hint: Try partial TITLE name without album and without artist if search fails."), this);
+  Label4 = new QLabel(QStringLiteral("Hint: Try partial TITLE name without album and without artist if search fails."),
+                      this);
   Label4->setWordWrap(true);
   Status = new QLabel(this);
   Status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);  // the text never resizes the dialog
@@ -172,7 +172,9 @@ void TGetLyrics::ShowArtist(const std::string& Text) {
   Artist->repaint();
 }
 
-std::string TGetLyrics::SelectArtist(const std::vector<std::string>& Lines) { return lyrics::SelectArtist(Lines, this); }
+std::string TGetLyrics::SelectArtist(const std::vector<std::string>& Lines) {
+  return lyrics::SelectArtist(Lines, this);
+}
 
 std::string TGetLyrics::SelectTitle(const std::vector<std::string>& Lines) { return lyrics::SelectTitle(Lines, this); }
 

@@ -67,8 +67,7 @@ void ParseResultTable(std::string_view Table, TListState& State) {
     const bool Both = Start != npos && End != npos;
     if (Both) {
       if (State.IsArtistList)  // the cell with its "</TD>"
-        ParseArtistCell(Start < End ? Table.substr(Start, End + Close.size() - Start) : std::string_view{},
-                        State);
+        ParseArtistCell(Start < End ? Table.substr(Start, End + Close.size() - Start) : std::string_view{}, State);
       else  // the row without its "</TR>"
         ParseTitleRow(Start < End ? Table.substr(Start, End - Start) : std::string_view{}, State);
     }

@@ -87,8 +87,8 @@ std::vector<std::string> SplitResultLine(std::string_view Line);
 
 // State of one result list across its pages.
 struct TListState {
-  bool IsArtistList = false;   // some page contained kArtistListMarker
-  std::int32_t LastPageNo = 1; // highest page number the navigation named
+  bool IsArtistList = false;    // some page contained kArtistListMarker
+  std::int32_t LastPageNo = 1;  // highest page number the navigation named
   // Column values carried over to following rows, and the rows still to come
   // without a cell of that column (ROWSPAN).
   std::string ArtistValue, AlbumValue;

@@ -59,12 +59,18 @@ bool IsWebScheme(std::string_view Url) {
 
 const char* ConnectErrno(long Errno) {
   switch (Errno) {
-    case ECONNREFUSED: return "connection refused";
-    case ENETUNREACH: return "network unreachable";
-    case EHOSTUNREACH: return "host unreachable";
-    case ETIMEDOUT: return "connection timed out";
-    case ECONNRESET: return "connection reset";
-    default: return "connection failed";
+    case ECONNREFUSED:
+      return "connection refused";
+    case ENETUNREACH:
+      return "network unreachable";
+    case EHOSTUNREACH:
+      return "host unreachable";
+    case ETIMEDOUT:
+      return "connection timed out";
+    case ECONNRESET:
+      return "connection reset";
+    default:
+      return "connection failed";
   }
 }
 
@@ -115,7 +121,7 @@ struct THttpStream::TImpl {
   std::string Queue;  // received, not yet read: Queue[Taken..]
   std::size_t Taken = 0;
   bool Paused = false;
-  bool Connected = false;   // the connection stood (or an answer came)
+  bool Connected = false;           // the connection stood (or an answer came)
   TNetClock::time_point StepStart;  // of the current address (redirects start new steps)
   TNetClock::time_point LastActivity;
   bool Done = false;
@@ -183,8 +189,8 @@ struct THttpStream::TImpl {
     if (!Ok(C.easy_setopt(E, CURLOPT_URL, Url.c_str())) || !Ok(C.easy_setopt(E, CURLOPT_NOSIGNAL, 1L)) ||
         !Ok(C.easy_setopt(E, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Opt.Limits.Connect.count()))) ||
         !Ok(C.easy_setopt(E, CURLOPT_WRITEFUNCTION, &OnWrite)) || !Ok(C.easy_setopt(E, CURLOPT_WRITEDATA, this)) ||
-        !Ok(C.easy_setopt(E, CURLOPT_HEADERFUNCTION, &OnHeader)) ||
-        !Ok(C.easy_setopt(E, CURLOPT_HEADERDATA, this)) || !Ok(C.easy_setopt(E, CURLOPT_FOLLOWLOCATION, 0L)))
+        !Ok(C.easy_setopt(E, CURLOPT_HEADERFUNCTION, &OnHeader)) || !Ok(C.easy_setopt(E, CURLOPT_HEADERDATA, this)) ||
+        !Ok(C.easy_setopt(E, CURLOPT_FOLLOWLOCATION, 0L)))
       return false;
     if (!Opt.Agent.empty() && !Ok(C.easy_setopt(E, CURLOPT_USERAGENT, Opt.Agent.c_str()))) return false;
     if (Ok(C.easy_setopt(E, CURLOPT_PREREQFUNCTION, &OnConnected))) C.easy_setopt(E, CURLOPT_PREREQDATA, this);
@@ -206,8 +212,7 @@ struct THttpStream::TImpl {
           !Ok(C.easy_setopt(E, CURLOPT_COPYPOSTFIELDS, Opt.Body.c_str())))
         return false;
     }
-    if (Opt.Method != "GET" && Opt.Method != "POST" &&
-        !Ok(C.easy_setopt(E, CURLOPT_CUSTOMREQUEST, Opt.Method.c_str())))
+    if (Opt.Method != "GET" && Opt.Method != "POST" && !Ok(C.easy_setopt(E, CURLOPT_CUSTOMREQUEST, Opt.Method.c_str())))
       return false;
     return true;
   }
@@ -391,8 +396,8 @@ bool THttpStream::Open(const TOptions& Options) {
     if (!IsWebScheme(To) || (Home->Scheme == "https" && There->Scheme != "https"))
       return R.Fail(TNetFailure::Redirect, H + " redirected to " + There->Scheme + "://" + There->Host + ": refused");
     if (R.Redirects >= R.Opt.Limits.MaxRedirects)
-      return R.Fail(TNetFailure::Redirect, H + " redirected more than " + std::to_string(R.Opt.Limits.MaxRedirects) +
-                                                " times: refused");
+      return R.Fail(TNetFailure::Redirect,
+                    H + " redirected more than " + std::to_string(R.Opt.Limits.MaxRedirects) + " times: refused");
     ++R.Redirects;
     R.Url = To;
     if (Status != 307 && Status != 308 && R.Opt.Method == "POST") {  // as browsers do

@@ -63,14 +63,14 @@ enum class TNetFailure {
   NoLibrary,  // libcurl could not be loaded
   BadUrl,     // not an http or https address
   Cancelled,
-  Connect,    // no connection (refused, not found, connect time-out, TLS)
-  Idle,       // nothing arrived for the idle time
-  Timeout,    // the request's total time ran out
-  Deadline,   // the caller's outer deadline passed
-  Redirect,   // a redirect elsewhere, or too many
-  Broken,     // the connection broke, or the answer is no HTTP
-  TooLarge,   // the body is longer than allowed
-  Http,       // the answer's status is an error (only where a caller says so)
+  Connect,   // no connection (refused, not found, connect time-out, TLS)
+  Idle,      // nothing arrived for the idle time
+  Timeout,   // the request's total time ran out
+  Deadline,  // the caller's outer deadline passed
+  Redirect,  // a redirect elsewhere, or too many
+  Broken,    // the connection broke, or the answer is no HTTP
+  TooLarge,  // the body is longer than allowed
+  Http,      // the answer's status is an error (only where a caller says so)
 };
 
 struct TNetError {
@@ -110,15 +110,15 @@ struct THttpHead {
 class THttpStream {
  public:
   struct TOptions {
-    std::string Method = "GET";         // GET, POST, ...
+    std::string Method = "GET";  // GET, POST, ...
     std::string Url;
-    std::string Agent;                  // User-Agent
-    std::vector<std::string> Headers;   // "Name: value" lines
-    std::string Body;                   // sent when not empty (or when Method is POST)
+    std::string Agent;                 // User-Agent
+    std::vector<std::string> Headers;  // "Name: value" lines
+    std::string Body;                  // sent when not empty (or when Method is POST)
     TNetLimits Limits;
     TCancel* Cancel = nullptr;
     TNetClock::time_point Deadline = TNetClock::time_point::max();  // outer deadline
-    std::string DeadlineText;           // the failure text when it passes
+    std::string DeadlineText;                                       // the failure text when it passes
     // A redirect may lead to another http or https host (never from https to
     // http); without this only to the same scheme, host and port.
     bool OtherHosts = false;
@@ -137,7 +137,7 @@ class THttpStream {
   // The final answer's header Name (case-insensitive); empty when absent.
   std::string Header(std::string_view Name) const;
   const std::vector<std::pair<std::string, std::string>>& Headers() const;  // in order
-  const std::string& Url() const;  // the address that answered
+  const std::string& Url() const;                                           // the address that answered
   // Up to Size bytes of the body into Buffer: Got = 0 at its end. False when
   // the transfer failed (Error() says why); what was read before stays valid.
   bool Read(void* Buffer, std::size_t Size, std::size_t& Got);

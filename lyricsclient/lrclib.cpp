@@ -21,8 +21,7 @@ THttpRequest Request(const TClient& C, std::string Url) {
   THttpRequest R;
   R.Url = std::move(Url);
   R.Agent = UserAgent();
-  R.Headers = {"Lrclib-Client: Versemark v" VERSEMARK_VERSION " (" VERSEMARK_HOMEPAGE ")",
-               "Accept: application/json"};
+  R.Headers = {"Lrclib-Client: Versemark v" VERSEMARK_VERSION " (" VERSEMARK_HOMEPAGE ")", "Accept: application/json"};
   R.Limits = C.Limits;
   R.Cancel = C.Cancel;
   R.MaxBytes = kMaxAnswer;
@@ -63,8 +62,7 @@ TOutcome Unsuccessful(const THttpAnswer& A, const TServer& Server, const std::st
   }
   if (A.Status >= 400 && A.Status < 500)
     return Failed(TFailure::Rejected,
-                  Said.empty() ? Refused + " (" + StatusText(A.Status) + ")" : Refused + ": " + Said,
-                  A.Status);
+                  Said.empty() ? Refused + " (" + StatusText(A.Status) + ")" : Refused + ": " + Said, A.Status);
   return Failed(TFailure::Server, Host + " answered " + StatusText(A.Status) + (Said.empty() ? "" : ": " + Said),
                 A.Status);
 }
@@ -137,8 +135,7 @@ TOutcome Publish(const TClient& C, const TPublish& Record, const std::string& To
   R.Headers.push_back("X-Publish-Token: " + Token);
   const THttpAnswer A = HttpFetch(R);
   if (A.Failure != TNetFailure::None || A.Status < 200 || A.Status >= 300) {
-    return Unsuccessful(A, C.Server, TrackText(Record.Title, Record.Artist, Record.Album),
-                        "LRCLIB refused the lyrics");
+    return Unsuccessful(A, C.Server, TrackText(Record.Title, Record.Artist, Record.Album), "LRCLIB refused the lyrics");
   }
   TOutcome O;
   O.Status = A.Status;

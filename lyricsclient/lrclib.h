@@ -50,8 +50,8 @@ enum class TFailure {
 
 struct TOutcome {
   TFailure Failure = TFailure::None;
-  std::string Text;  // one line; empty when the request succeeded
-  long Status = 0;   // the answer's status; 0 without an answer
+  std::string Text;                    // one line; empty when the request succeeded
+  long Status = 0;                     // the answer's status; 0 without an answer
   std::chrono::seconds RetryAfter{0};  // Busy: the server's Retry-After (0 when it gave none)
   explicit operator bool() const { return Failure == TFailure::None; }
 };

@@ -94,15 +94,16 @@ TLrclibSearch::TLrclibSearch(const TLyricsSources& Sources, double TrackSeconds,
   Fields->addWidget(SearchBtn, 1, 3);
 
   Table = new QTableWidget(0, ColCount, this);
-  Table->setHorizontalHeaderLabels(
-      {QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Title"), QStringLiteral("Length"),
-       QStringLiteral("Synced"), QStringLiteral("Instrumental")});
+  Table->setHorizontalHeaderLabels({QStringLiteral("Artist"), QStringLiteral("Album"), QStringLiteral("Title"),
+                                    QStringLiteral("Length"), QStringLiteral("Synced"),
+                                    QStringLiteral("Instrumental")});
   Table->setSelectionBehavior(QAbstractItemView::SelectRows);
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->verticalHeader()->hide();
   // The names share the width; the short columns take what their texts need.
-  for (int C : {ColArtist, ColAlbum, ColTitle}) Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::Stretch);
+  for (int C : {ColArtist, ColAlbum, ColTitle})
+    Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::Stretch);
   for (int C : {ColLength, ColSynced, ColInstrumental})
     Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::ResizeToContents);
   Preview = new QPlainTextEdit(this);
@@ -121,7 +122,8 @@ TLrclibSearch::TLrclibSearch(const TLyricsSources& Sources, double TrackSeconds,
   Status->setFrameShadow(QFrame::Sunken);
   Status->setTextFormat(Qt::PlainText);
 
-  TakeSyncedBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Take S&ynced"), this);
+  TakeSyncedBtn =
+      new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("Take S&ynced"), this);
   TakePlainBtn = new QPushButton(QStringLiteral("Take &Plain"), this);
   CancelBtn = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Cancel"), this);
   TakeSyncedBtn->setEnabled(false);
@@ -250,8 +252,7 @@ void TLrclibSearch::ShowPreview() {
   TakeSyncedBtn->setEnabled(R.HasSynced());
   TakePlainBtn->setEnabled(R.HasPlain());
   QString Text = Which + (R.HasSynced() ? QStringLiteral(": synced lyrics") : QStringLiteral(": plain lyrics only"));
-  if (Lost > 0)
-    Text += QStringLiteral("; %1 character(s) not in code page %2 show as ?").arg(Lost).arg(AnsiCodePage());
+  if (Lost > 0) Text += QStringLiteral("; %1 character(s) not in code page %2 show as ?").arg(Lost).arg(AnsiCodePage());
   Status->setText(Text);
 }
 
@@ -265,11 +266,11 @@ void TLrclibSearch::Take(bool Synced) {
   std::size_t Chars = 0;
   for (const QString& L : Lines) Chars += Utf8ToAnsi(L.toStdString()).size() + 2;
   if (Chars > kMaxLyricsChars) {
-    ui::Ui().MessageBox(this,
-                        Q("The lyrics of " + lrclib::TrackText(R.TrackName, R.ArtistName) + " take " +
-                          Thousands(Chars) + " characters; the tag holds " + Thousands(kMaxLyricsChars) +
-                          ". Nothing was taken."),
-                        ui::TMsgKind::Error, ui::TMsgButtons::OK);
+    ui::Ui().MessageBox(
+        this,
+        Q("The lyrics of " + lrclib::TrackText(R.TrackName, R.ArtistName) + " take " + Thousands(Chars) +
+          " characters; the tag holds " + Thousands(kMaxLyricsChars) + ". Nothing was taken."),
+        ui::TMsgKind::Error, ui::TMsgButtons::OK);
     return;
   }
   LyricsLines = Lines;

@@ -77,9 +77,9 @@ void AppendUtf8(std::string& Out, std::uint32_t Cp) {
 bool IsSeparator(std::uint32_t Cp) {
   if (Cp < 0x80) return !((Cp >= 'a' && Cp <= 'z') || (Cp >= 'A' && Cp <= 'Z') || (Cp >= '0' && Cp <= '9'));
   return (Cp >= 0x80 && Cp <= 0xBF) || Cp == 0xD7 || Cp == 0xF7 ||  // Latin-1 signs
-         (Cp >= 0x2000 && Cp <= 0x206F) ||                        // general punctuation, dashes, quotes
-         (Cp >= 0x3000 && Cp <= 0x303F) ||                        // CJK punctuation
-         (Cp >= 0xFF01 && Cp <= 0xFF0F) ||                        // full-width signs
+         (Cp >= 0x2000 && Cp <= 0x206F) ||                          // general punctuation, dashes, quotes
+         (Cp >= 0x3000 && Cp <= 0x303F) ||                          // CJK punctuation
+         (Cp >= 0xFF01 && Cp <= 0xFF0F) ||                          // full-width signs
          Cp == kInvalid;
 }
 
@@ -123,7 +123,7 @@ std::string NormalizeName(std::string_view S) {
         continue;
       }
       Out += C;
-      if (Cp == 0xDF) Out += 's';  // sharp s: "ss"
+      if (Cp == 0xDF) Out += 's';                // sharp s: "ss"
       if (Cp == 0xC6 || Cp == 0xE6) Out += 'e';  // ae
       Gap = false;
       continue;

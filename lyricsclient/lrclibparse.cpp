@@ -170,9 +170,7 @@ std::string GetUrl(const TServer& Server, const TTrackQuery& Query) {
                                             {"duration", Seconds}});
 }
 
-std::string GetByIdUrl(const TServer& Server, std::int64_t Id) {
-  return Api(Server, "/api/get/") + std::to_string(Id);
-}
+std::string GetByIdUrl(const TServer& Server, std::int64_t Id) { return Api(Server, "/api/get/") + std::to_string(Id); }
 
 std::string ChallengeUrl(const TServer& Server) { return Api(Server, "/api/request-challenge"); }
 
@@ -252,8 +250,8 @@ bool ParseChallenge(std::string_view Json, TChallenge& Out, std::string& Why) {
 // ---- Publishing.
 
 std::string PublishBody(const TPublish& R) {
-  const json J = {{"trackName", R.Title},     {"artistName", R.Artist}, {"albumName", R.Album},
-                  {"duration", R.Seconds},    {"plainLyrics", R.Plain}, {"syncedLyrics", R.Synced}};
+  const json J = {{"trackName", R.Title},  {"artistName", R.Artist}, {"albumName", R.Album},
+                  {"duration", R.Seconds}, {"plainLyrics", R.Plain}, {"syncedLyrics", R.Synced}};
   return J.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -56,8 +56,9 @@ QString PublishRefusal(const TPublishTrack& T) {
   if (T.Album.trimmed().isEmpty()) Missing << QStringLiteral("album");
   if (!(T.Seconds >= 1)) Missing << QStringLiteral("length");
   if (!Missing.isEmpty())
-    return QStringLiteral("Publishing to LRCLIB needs the track's title, artist, album and length; "
-                          "this track has no %1.")
+    return QStringLiteral(
+               "Publishing to LRCLIB needs the track's title, artist, album and length; "
+               "this track has no %1.")
         .arg(Missing.join(QStringLiteral(", ")));
   bool Empty = true;
   for (const QString& L : T.Lines) Empty = Empty && L.trimmed().isEmpty();
@@ -74,8 +75,11 @@ TLrclibPublish::TLrclibPublish(const TLyricsSources& Sources, const TPublishTrac
   for (const QString& L : Track.Lines) Lines.push_back(L.toStdString());
   const lrclib::TPublishTexts Sent = lrclib::PublishTexts(Lines);
   FAnyStamp = Sent.AnyStamp;
-  FRecord = {Track.Title.trimmed().toStdString(), Track.Artist.trimmed().toStdString(),
-             Track.Album.trimmed().toStdString(), static_cast<int>(std::lround(Track.Seconds)), Sent.Plain,
+  FRecord = {Track.Title.trimmed().toStdString(),
+             Track.Artist.trimmed().toStdString(),
+             Track.Album.trimmed().toStdString(),
+             static_cast<int>(std::lround(Track.Seconds)),
+             Sent.Plain,
              Sent.Synced};
 
   auto* Intro = new QLabel(QStringLiteral("This is what LRCLIB will receive and show to everyone:"), this);
@@ -196,10 +200,10 @@ void TLrclibPublish::PublishBtnClick() {
 void TLrclibPublish::Ended(const TJob& Job) {
   if (Job.Outcome) {
     Status->setText(QStringLiteral("Published."));
-    ui::Ui().MessageBox(this,
-                        Q("Published to LRCLIB: " + lrclib::TrackText(FRecord.Title, FRecord.Artist, FRecord.Album) +
-                          ". Thank you!"),
-                        ui::TMsgKind::Information, ui::TMsgButtons::OK);
+    ui::Ui().MessageBox(
+        this,
+        Q("Published to LRCLIB: " + lrclib::TrackText(FRecord.Title, FRecord.Artist, FRecord.Album) + ". Thank you!"),
+        ui::TMsgKind::Information, ui::TMsgButtons::OK);
     accept();
     return;
   }

@@ -21,21 +21,50 @@ std::string HostOfUrl(std::string_view Url) {
 std::string StatusText(long Status) {
   const char* Reason = nullptr;
   switch (Status) {
-    case 300: Reason = "Multiple Choices"; break;
-    case 304: Reason = "Not Modified"; break;
-    case 400: Reason = "Bad Request"; break;
-    case 401: Reason = "Unauthorized"; break;
-    case 403: Reason = "Forbidden"; break;
-    case 404: Reason = "Not Found"; break;
-    case 405: Reason = "Method Not Allowed"; break;
-    case 408: Reason = "Request Timeout"; break;
-    case 410: Reason = "Gone"; break;
-    case 429: Reason = "Too Many Requests"; break;
-    case 500: Reason = "Internal Server Error"; break;
-    case 502: Reason = "Bad Gateway"; break;
-    case 503: Reason = "Service Unavailable"; break;
-    case 504: Reason = "Gateway Timeout"; break;
-    default: break;
+    case 300:
+      Reason = "Multiple Choices";
+      break;
+    case 304:
+      Reason = "Not Modified";
+      break;
+    case 400:
+      Reason = "Bad Request";
+      break;
+    case 401:
+      Reason = "Unauthorized";
+      break;
+    case 403:
+      Reason = "Forbidden";
+      break;
+    case 404:
+      Reason = "Not Found";
+      break;
+    case 405:
+      Reason = "Method Not Allowed";
+      break;
+    case 408:
+      Reason = "Request Timeout";
+      break;
+    case 410:
+      Reason = "Gone";
+      break;
+    case 429:
+      Reason = "Too Many Requests";
+      break;
+    case 500:
+      Reason = "Internal Server Error";
+      break;
+    case 502:
+      Reason = "Bad Gateway";
+      break;
+    case 503:
+      Reason = "Service Unavailable";
+      break;
+    case 504:
+      Reason = "Gateway Timeout";
+      break;
+    default:
+      break;
   }
   return Reason ? std::to_string(Status) + " " + Reason : std::to_string(Status);
 }

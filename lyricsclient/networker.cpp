@@ -59,7 +59,10 @@ bool TNetWorker::AskVoid(std::function<void()> Fn) {
       [State, Done, Fn = std::move(Fn)] {
         if (State->Cancel.Cancelled()) return;
         Fn();
-        { std::lock_guard Lock(State->Mutex); *Done = true; }
+        {
+          std::lock_guard Lock(State->Mutex);
+          *Done = true;
+        }
         State->Answered.notify_all();
       },
       Qt::QueuedConnection);

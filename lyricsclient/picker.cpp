@@ -13,8 +13,8 @@
 
 namespace lyrics {
 
-TPickerForm::TPickerForm(QWidget* Parent, const QString& Caption,
-                         const std::vector<std::pair<QString, int>>& Sections, const QString& OkText)
+TPickerForm::TPickerForm(QWidget* Parent, const QString& Caption, const std::vector<std::pair<QString, int>>& Sections,
+                         const QString& OkText)
     : QDialog(Parent) {
   setWindowTitle(Caption);
   setFixedSize(745, 440);

@@ -26,8 +26,8 @@ QString NameOfTrack(const QString& FileNameText) {
 
 QString ImportTagsQuestion(const std::string& FoundArtist, const std::string& FoundTitle,
                            const std::string& FoundAlbum) {
-  const std::string Text = "Import ID tags as well ?\nArtist :" + FoundArtist + "\nTitle  :" + FoundTitle +
-                           "\nAlbum  :" + FoundAlbum;
+  const std::string Text =
+      "Import ID tags as well ?\nArtist :" + FoundArtist + "\nTitle  :" + FoundTitle + "\nAlbum  :" + FoundAlbum;
   return FromAnsi(ShortStr(Text));
 }
 

@@ -18,8 +18,8 @@ struct TLyricsSources {
   TLyricsSources() = default;
   explicit TLyricsSources(TLyricsSite Only) : Site(std::move(Only)) {}
 
-  TLyricsSite Site;        // the lyrics web site (settings key LyricsServer)
-  lrclib::TServer Lrclib;  // the LRCLIB service (settings key LrclibServer)
+  TLyricsSite Site;                             // the lyrics web site (settings key LyricsServer)
+  lrclib::TServer Lrclib;                       // the LRCLIB service (settings key LrclibServer)
   TLyricsSource Start = TLyricsSource::Lrclib;  // where F12 starts (settings key LyricsSource)
 
   // The site is named (a value other than the built-in one that never resolves).

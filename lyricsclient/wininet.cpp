@@ -131,7 +131,8 @@ HINTERNET InternetOpenUrlA(HINTERNET Session, const char* Url, const char* Heade
   TSessionState& State = *S->Session;
   const TBudgetClock Clock(State);
   std::string_view Extra;
-  if (Headers) Extra = HeadersLength == 0xFFFFFFFFu ? std::string_view(Headers) : std::string_view(Headers, HeadersLength);
+  if (Headers)
+    Extra = HeadersLength == 0xFFFFFFFFu ? std::string_view(Headers) : std::string_view(Headers, HeadersLength);
   THttpStream::TOptions O;
   O.Url = Url;
   O.Agent = State.Agent;

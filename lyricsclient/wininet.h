@@ -42,8 +42,8 @@ void UnbindWinInet();
 bool WinInetBound();
 
 // A session with the default limits.
-HINTERNET InternetOpenA(const char* Agent, std::uint32_t AccessType, const char* ProxyName,
-                        const char* ProxyBypass, std::uint32_t Flags);
+HINTERNET InternetOpenA(const char* Agent, std::uint32_t AccessType, const char* ProxyName, const char* ProxyBypass,
+                        std::uint32_t Flags);
 
 // The limits SetInternetTimeouts set (10 s connect, 30 s idle, 60 s in all).
 TNetLimits DefaultNetLimits();

@@ -24,32 +24,84 @@ QPalette AppPalette() {
 bool SysRole(int Index, QPalette::ColorGroup& Group, QPalette::ColorRole& Role) {
   Group = QPalette::Active;
   switch (Index) {
-    case 0: Role = QPalette::Button; break;            // scroll bar
-    case 1: Role = QPalette::Dark; break;              // desktop
-    case 2: Role = QPalette::Highlight; break;         // active caption
-    case 3: Role = QPalette::Mid; break;               // inactive caption
-    case 4: Role = QPalette::Window; break;            // menu
-    case 5: Role = QPalette::Base; break;              // window
-    case 6: Role = QPalette::WindowText; break;        // window frame
-    case 7: Role = QPalette::WindowText; break;        // menu text
-    case 8: Role = QPalette::Text; break;              // window text
-    case 9: Role = QPalette::HighlightedText; break;   // caption text
-    case 10: Role = QPalette::Button; break;           // active border
-    case 11: Role = QPalette::Button; break;           // inactive border
-    case 12: Role = QPalette::Mid; break;              // application workspace
-    case 13: Role = QPalette::Highlight; break;
-    case 14: Role = QPalette::HighlightedText; break;
-    case 15: Role = QPalette::Button; break;           // button face
-    case 16: Role = QPalette::Dark; break;             // button shadow
-    case 17: Group = QPalette::Disabled; Role = QPalette::Text; break;
-    case 18: Role = QPalette::ButtonText; break;
-    case 19: Role = QPalette::Text; break;             // inactive caption text
-    case 20: Role = QPalette::Light; break;            // button highlight
-    case 21: Role = QPalette::Shadow; break;           // 3-D dark shadow
-    case 22: Role = QPalette::Midlight; break;         // 3-D light
-    case 23: Role = QPalette::ToolTipText; break;
-    case 24: Role = QPalette::ToolTipBase; break;
-    default: return false;
+    case 0:
+      Role = QPalette::Button;
+      break;  // scroll bar
+    case 1:
+      Role = QPalette::Dark;
+      break;  // desktop
+    case 2:
+      Role = QPalette::Highlight;
+      break;  // active caption
+    case 3:
+      Role = QPalette::Mid;
+      break;  // inactive caption
+    case 4:
+      Role = QPalette::Window;
+      break;  // menu
+    case 5:
+      Role = QPalette::Base;
+      break;  // window
+    case 6:
+      Role = QPalette::WindowText;
+      break;  // window frame
+    case 7:
+      Role = QPalette::WindowText;
+      break;  // menu text
+    case 8:
+      Role = QPalette::Text;
+      break;  // window text
+    case 9:
+      Role = QPalette::HighlightedText;
+      break;  // caption text
+    case 10:
+      Role = QPalette::Button;
+      break;  // active border
+    case 11:
+      Role = QPalette::Button;
+      break;  // inactive border
+    case 12:
+      Role = QPalette::Mid;
+      break;  // application workspace
+    case 13:
+      Role = QPalette::Highlight;
+      break;
+    case 14:
+      Role = QPalette::HighlightedText;
+      break;
+    case 15:
+      Role = QPalette::Button;
+      break;  // button face
+    case 16:
+      Role = QPalette::Dark;
+      break;  // button shadow
+    case 17:
+      Group = QPalette::Disabled;
+      Role = QPalette::Text;
+      break;
+    case 18:
+      Role = QPalette::ButtonText;
+      break;
+    case 19:
+      Role = QPalette::Text;
+      break;  // inactive caption text
+    case 20:
+      Role = QPalette::Light;
+      break;  // button highlight
+    case 21:
+      Role = QPalette::Shadow;
+      break;  // 3-D dark shadow
+    case 22:
+      Role = QPalette::Midlight;
+      break;  // 3-D light
+    case 23:
+      Role = QPalette::ToolTipText;
+      break;
+    case 24:
+      Role = QPalette::ToolTipBase;
+      break;
+    default:
+      return false;
   }
   return true;
 }
@@ -57,7 +109,10 @@ bool SysRole(int Index, QPalette::ColorGroup& Group, QPalette::ColorRole& Role) 
 // Restores the painter state on scope exit.
 struct PainterGuard {
   QPainter& P;
-  explicit PainterGuard(QPainter& Painter) : P(Painter) { P.save(); P.setRenderHint(QPainter::Antialiasing, false); }
+  explicit PainterGuard(QPainter& Painter) : P(Painter) {
+    P.save();
+    P.setRenderHint(QPainter::Antialiasing, false);
+  }
   ~PainterGuard() { P.restore(); }
   PainterGuard(const PainterGuard&) = delete;
   PainterGuard& operator=(const PainterGuard&) = delete;
@@ -112,14 +167,30 @@ TFont DefaultTFont(int PointSize, bool Bold, TColor Color) { return TFont{Defaul
 QBrush MakeBrush(TColor C, TBrushStyle Style) {
   Qt::BrushStyle S = Qt::SolidPattern;
   switch (Style) {
-    case bsSolid: S = Qt::SolidPattern; break;
-    case bsClear: S = Qt::NoBrush; break;
-    case bsHorizontal: S = Qt::HorPattern; break;
-    case bsVertical: S = Qt::VerPattern; break;
-    case bsFDiagonal: S = Qt::FDiagPattern; break;
-    case bsBDiagonal: S = Qt::BDiagPattern; break;
-    case bsCross: S = Qt::CrossPattern; break;
-    case bsDiagCross: S = Qt::DiagCrossPattern; break;
+    case bsSolid:
+      S = Qt::SolidPattern;
+      break;
+    case bsClear:
+      S = Qt::NoBrush;
+      break;
+    case bsHorizontal:
+      S = Qt::HorPattern;
+      break;
+    case bsVertical:
+      S = Qt::VerPattern;
+      break;
+    case bsFDiagonal:
+      S = Qt::FDiagPattern;
+      break;
+    case bsBDiagonal:
+      S = Qt::BDiagPattern;
+      break;
+    case bsCross:
+      S = Qt::CrossPattern;
+      break;
+    case bsDiagCross:
+      S = Qt::DiagCrossPattern;
+      break;
   }
   return QBrush(ToQColor(C), S);
 }
@@ -157,32 +228,39 @@ void Frame3D(QPainter& P, QRect& R, TColor TopColor, TColor BottomColor, int Wid
   int L = R.x(), T = R.y(), Rt = WinRight(R) - 1, B = WinBottom(R) - 1;
   // Rings past the middle draw nothing, so a huge width costs no more than the rectangle.
   for (int I = 0; I < Width && Rt >= L && B >= T; ++I) {
-    P.fillRect(QRect(L, T, 1, B - T + 1), TopB);        // left column
-    P.fillRect(QRect(L, T, Rt - L, 1), TopB);           // top row, up to the right column
-    P.fillRect(QRect(Rt, T, 1, B - T), BottomB);        // right column, above the bottom row
-    P.fillRect(QRect(L, B, Rt - L + 1, 1), BottomB);    // bottom row
-    ++L; ++T; --Rt; --B;
+    P.fillRect(QRect(L, T, 1, B - T + 1), TopB);      // left column
+    P.fillRect(QRect(L, T, Rt - L, 1), TopB);         // top row, up to the right column
+    P.fillRect(QRect(Rt, T, 1, B - T), BottomB);      // right column, above the bottom row
+    P.fillRect(QRect(L, B, Rt - L + 1, 1), BottomB);  // bottom row
+    ++L;
+    ++T;
+    --Rt;
+    --B;
   }
   // The rectangle shrinks by the whole width, as the frame would take it.
   const auto Clamp = [](std::int64_t V) {
     return static_cast<int>(std::clamp<std::int64_t>(V, INT_MIN / 2, INT_MAX / 2));
   };
   const std::int64_t W = std::max(Width, 0);
-  R = WinRect(Clamp(std::int64_t(R.x()) + W), Clamp(std::int64_t(R.y()) + W),
-              Clamp(std::int64_t(WinRight(R)) - W), Clamp(std::int64_t(WinBottom(R)) - W));
+  R = WinRect(Clamp(std::int64_t(R.x()) + W), Clamp(std::int64_t(R.y()) + W), Clamp(std::int64_t(WinRight(R)) - W),
+              Clamp(std::int64_t(WinBottom(R)) - W));
 }
 
 void DrawLine(QPainter& P, int X1, int Y1, int X2, int Y2, TColor C) {
   PainterGuard G(P);
   P.setBrush(QBrush(ToQColor(C)));
   if (Y1 == Y2) {
-    if (X2 > X1) P.fillRect(QRect(X1, Y1, X2 - X1, 1), P.brush());
-    else if (X2 < X1) P.fillRect(QRect(X2 + 1, Y1, X1 - X2, 1), P.brush());
+    if (X2 > X1)
+      P.fillRect(QRect(X1, Y1, X2 - X1, 1), P.brush());
+    else if (X2 < X1)
+      P.fillRect(QRect(X2 + 1, Y1, X1 - X2, 1), P.brush());
     return;
   }
   if (X1 == X2) {
-    if (Y2 > Y1) P.fillRect(QRect(X1, Y1, 1, Y2 - Y1), P.brush());
-    else P.fillRect(QRect(X1, Y2 + 1, 1, Y1 - Y2), P.brush());
+    if (Y2 > Y1)
+      P.fillRect(QRect(X1, Y1, 1, Y2 - Y1), P.brush());
+    else
+      P.fillRect(QRect(X1, Y2 + 1, 1, Y1 - Y2), P.brush());
     return;
   }
   // Bresenham, end point excluded.
@@ -192,8 +270,14 @@ void DrawLine(QPainter& P, int X1, int Y1, int X2, int Y2, TColor C) {
   while (X != X2 || Y != Y2) {
     Pixel(P, X, Y);
     int E2 = 2 * Err;
-    if (E2 >= Dy) { Err += Dy; X += Sx; }
-    if (E2 <= Dx) { Err += Dx; Y += Sy; }
+    if (E2 >= Dy) {
+      Err += Dy;
+      X += Sx;
+    }
+    if (E2 <= Dx) {
+      Err += Dx;
+      Y += Sy;
+    }
   }
 }
 

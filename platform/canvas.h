@@ -25,14 +25,16 @@
 // ---- Colours.
 using TColor = std::int32_t;
 
-inline constexpr TColor SysColor(int Index) { return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(Index)); }
+inline constexpr TColor SysColor(int Index) {
+  return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(Index));
+}
 
 inline constexpr TColor clScrollBar = SysColor(0);
 inline constexpr TColor clBackground = SysColor(1);
 inline constexpr TColor clActiveCaption = SysColor(2);
 inline constexpr TColor clInactiveCaption = SysColor(3);
 inline constexpr TColor clMenu = SysColor(4);
-inline constexpr TColor clWindow = SysColor(5);            // -2147483643
+inline constexpr TColor clWindow = SysColor(5);  // -2147483643
 inline constexpr TColor clWindowFrame = SysColor(6);
 inline constexpr TColor clMenuText = SysColor(7);
 inline constexpr TColor clWindowText = SysColor(8);
@@ -145,8 +147,8 @@ int TextHeight(QPainter& P, const QFont& F, const QString& S = QStringLiteral("T
 QString NoBidi(const QString& S);
 // Draws S with its top-left at (X, Y) in Colour, clipped to Clip. When Opaque,
 // Clip is first filled with Background. Returns the advance width of S.
-int TextOutClipped(QPainter& P, const QRect& Clip, int X, int Y, const QString& S, const QFont& F,
-                   TColor Colour, bool Opaque = false, TColor Background = clNoColor);
+int TextOutClipped(QPainter& P, const QRect& Clip, int X, int Y, const QString& S, const QFont& F, TColor Colour,
+                   bool Opaque = false, TColor Background = clNoColor);
 // S left-aligned in R (tabs expanded, one line), cut with "..." when too wide.
 void DrawTextEllipsis(QPainter& P, const QRect& R, const QString& S, const QFont& F, TColor Colour);
 

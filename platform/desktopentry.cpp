@@ -17,12 +17,18 @@ std::string DesktopEscape(std::string_view Value) {
   std::string R;
   for (std::size_t I = 0; I < Value.size(); ++I) {
     const char C = Value[I];
-    if (C == '\\') R += "\\\\";
-    else if (C == '\n') R += "\\n";
-    else if (C == '\t') R += "\\t";
-    else if (C == '\r') R += "\\r";
-    else if (C == ' ' && I == 0) R += "\\s";
-    else R += C;
+    if (C == '\\')
+      R += "\\\\";
+    else if (C == '\n')
+      R += "\\n";
+    else if (C == '\t')
+      R += "\\t";
+    else if (C == '\r')
+      R += "\\r";
+    else if (C == ' ' && I == 0)
+      R += "\\s";
+    else
+      R += C;
   }
   return R;
 }
@@ -97,9 +103,8 @@ std::string ShellCommandFileName(std::string_view Verb) {
   return Name + ".desktop";
 }
 
-bool ExportShellCommand(const TRegistry& Reg, std::string_view Ext, std::string_view MimeType,
-                        std::string_view Verb, const std::string& AppsDir, const std::string& Icon,
-                        std::string* Written) {
+bool ExportShellCommand(const TRegistry& Reg, std::string_view Ext, std::string_view MimeType, std::string_view Verb,
+                        const std::string& AppsDir, const std::string& Icon, std::string* Written) {
   if (AppsDir.empty()) return false;
   const TRegKey* ExtKey = FindRegKey(Reg.Data(), Ext);
   if (!ExtKey || ExtKey->Default.empty()) return false;

@@ -56,6 +56,5 @@ std::string ShellCommandFileName(std::string_view Verb);
 // replacing an older one. False when the registry holds no such command, its
 // command cannot be turned into an Exec line, or the file cannot be written.
 // *Written receives the file's path.
-bool ExportShellCommand(const TRegistry& Reg, std::string_view Ext, std::string_view MimeType,
-                        std::string_view Verb, const std::string& AppsDir, const std::string& Icon,
-                        std::string* Written = nullptr);
+bool ExportShellCommand(const TRegistry& Reg, std::string_view Ext, std::string_view MimeType, std::string_view Verb,
+                        const std::string& AppsDir, const std::string& Icon, std::string* Written = nullptr);

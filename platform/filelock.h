@@ -17,13 +17,13 @@ void FileUnlock(int Fd);
 // any that arrived meanwhile are delivered when it ends. Wraps the few calls
 // that must run to their end once begun.
 class TSignalDeferral {
-public:
+ public:
   TSignalDeferral();
   ~TSignalDeferral();
   TSignalDeferral(const TSignalDeferral&) = delete;
   TSignalDeferral& operator=(const TSignalDeferral&) = delete;
 
-private:
+ private:
   unsigned long FOld[16];  // the caller's signal mask (a sigset_t)
   bool FBlocked = false;
 };

@@ -28,8 +28,7 @@ bool HookAllows(const std::function<bool(int)>& Hook, int& CallIndex) {
 
 // Asks both hooks about a changing call; a refused call fails with errno set.
 bool OpAllowed(TFileOp Op) {
-  if ((Op == TFileOp::Write || Op == TFileOp::Truncate) && !HookAllows(GWriteFaultHook, GWriteCallIndex))
-    return false;
+  if ((Op == TFileOp::Write || Op == TFileOp::Truncate) && !HookAllows(GWriteFaultHook, GWriteCallIndex)) return false;
   if (!GFileFaultHook) return true;
   const int Err = GFileFaultHook(Op, ++GFileCallIndex);
   if (Err == 0) return true;
@@ -92,7 +91,8 @@ int FileCreate(const std::string& Name) {
 }
 
 bool FileSameAs(const std::string& A, const std::string& B) {
-  struct stat SA {}, SB {};
+  struct stat SA {
+  }, SB{};
   return !A.empty() && !B.empty() && ::stat(A.c_str(), &SA) == 0 && ::stat(B.c_str(), &SB) == 0 &&
          SA.st_dev == SB.st_dev && SA.st_ino == SB.st_ino;
 }
@@ -242,8 +242,7 @@ void IdentityFrom(const struct stat& St, TFileIdentity& Id) {
 
 bool FileIdentity(const std::string& Name, TFileIdentity& Id) {
   struct stat St;
-  if (Name.empty() || Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &St) != 0)
-    return false;
+  if (Name.empty() || Name.find('\0') != std::string::npos || ::stat(Name.c_str(), &St) != 0) return false;
   IdentityFrom(St, Id);
   return true;
 }

@@ -50,8 +50,7 @@ std::optional<std::string_view> KeyName(std::string_view Line) {
 
 std::string ValueOfLine(std::string_view Line) {
   std::string_view V = Trim(Line.substr(Line.find('=') + 1));
-  if (V.size() >= 2 && (V.front() == '"' || V.front() == '\'') && V.back() == V.front())
-    V = V.substr(1, V.size() - 2);
+  if (V.size() >= 2 && (V.front() == '"' || V.front() == '\'') && V.back() == V.front()) V = V.substr(1, V.size() - 2);
   return std::string(V);
 }
 
@@ -225,7 +224,7 @@ bool TProfileFile::Save(const TProfileText& Text) const {
   // The folder takes no new file: rewrite the file itself.
   Fd = ::open(FFileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (Fd < 0) return false;
-  if (struct stat Now {}; ::fstat(Fd, &Now) != 0 || !S_ISREG(Now.st_mode)) {
+  if (struct stat Now{}; ::fstat(Fd, &Now) != 0 || !S_ISREG(Now.st_mode)) {
     ::close(Fd);
     return false;
   }
@@ -246,8 +245,7 @@ bool TProfileFile::DeleteKey(std::string_view Section, std::string_view Key) con
 
 std::string SettingsFilePath(const std::string& ProgDir, const std::string& Name) {
   std::string Beside = ProgDir + Name;
-  if (!ProgDir.empty() && (::access(ProgDir.c_str(), W_OK) == 0 || ::access(Beside.c_str(), W_OK) == 0))
-    return Beside;
+  if (!ProgDir.empty() && (::access(ProgDir.c_str(), W_OK) == 0 || ::access(Beside.c_str(), W_OK) == 0)) return Beside;
   std::string Base;
   const char* Xdg = std::getenv("XDG_CONFIG_HOME");
   if (Xdg && Xdg[0] == '/') {

@@ -34,10 +34,18 @@ bool UnescapeValue(std::string_view In, std::string& Out) {
     }
     if (++I >= In.size()) return false;
     switch (In[I]) {
-      case '\\': Out += '\\'; break;
-      case 'n': Out += '\n'; break;
-      case 'r': Out += '\r'; break;
-      case 't': Out += '\t'; break;
+      case '\\':
+        Out += '\\';
+        break;
+      case 'n':
+        Out += '\n';
+        break;
+      case 'r':
+        Out += '\r';
+        break;
+      case 't':
+        Out += '\t';
+        break;
       case 'x': {
         if (I + 2 >= In.size()) return false;
         const int Hi = HexDigit(In[I + 1]), Lo = HexDigit(In[I + 2]);
@@ -46,7 +54,8 @@ bool UnescapeValue(std::string_view In, std::string& Out) {
         I += 2;
         break;
       }
-      default: return false;
+      default:
+        return false;
     }
   }
   return true;
@@ -108,15 +117,20 @@ std::string EscapeRegValue(std::string_view Value) {
   R.reserve(Value.size());
   for (const char C : Value) {
     const auto U = static_cast<unsigned char>(C);
-    if (C == '\\') R += "\\\\";
-    else if (C == '\n') R += "\\n";
-    else if (C == '\r') R += "\\r";
-    else if (C == '\t') R += "\\t";
+    if (C == '\\')
+      R += "\\\\";
+    else if (C == '\n')
+      R += "\\n";
+    else if (C == '\r')
+      R += "\\r";
+    else if (C == '\t')
+      R += "\\t";
     else if (IsControl(U)) {
       R += "\\x";
       R += Hex[U >> 4];
       R += Hex[U & 15];
-    } else R += C;
+    } else
+      R += C;
   }
   return R;
 }

@@ -118,8 +118,7 @@ bool DecodeJournal(std::string_view B, TTailJournal& J, std::string* Why) {
   const uint32_t PathSize = Get32(B, Rest + 8);
   const uint32_t PayloadCrc = Get32(B, Rest + 12);
   if (PathSize == 0 || PathSize > kJournalMaxPath) return Fail(Why, "path size out of range");
-  if (AreaSize == 0 || AreaSize > static_cast<uint64_t>(kJournalMaxArea))
-    return Fail(Why, "area size out of range");
+  if (AreaSize == 0 || AreaSize > static_cast<uint64_t>(kJournalMaxArea)) return Fail(Why, "area size out of range");
   if (HasFront && (FrontSize == 0 || FrontSize > static_cast<uint64_t>(kJournalMaxFront)))
     return Fail(Why, "front size out of range");
   if (B.size() != HeaderSize + PathSize + FrontSize + AreaSize) return Fail(Why, "size does not match its header");
@@ -134,8 +133,7 @@ bool DecodeJournal(std::string_view B, TTailJournal& J, std::string* Why) {
   const std::string_view Payload = B.substr(HeaderSize);
   if (JournalCrc(Payload) != PayloadCrc) return Fail(Why, "contents checksum does not match");
   R.Track.assign(Payload.substr(0, PathSize));
-  if (R.Track[0] != '/' || R.Track.find('\0') != std::string::npos)
-    return Fail(Why, "track path is not absolute");
+  if (R.Track[0] != '/' || R.Track.find('\0') != std::string::npos) return Fail(Why, "track path is not absolute");
   R.Front.assign(Payload.substr(PathSize, FrontSize));
   R.FrontAt = static_cast<int64_t>(FrontAt);
   R.Area.assign(Payload.substr(PathSize + FrontSize));
@@ -149,8 +147,7 @@ std::string JournalBesidePath(const std::string& Track) {
   const std::size_t Slash = Track.rfind('/');
   const std::size_t NameAt = Slash == std::string::npos ? 0 : Slash + 1;
   const std::size_t NameSize = Track.size() - NameAt;
-  if (NameSize == 0 || 1 + NameSize + kSuffix.size() > NAME_MAX ||
-      Track.size() + 1 + kSuffix.size() >= PATH_MAX)
+  if (NameSize == 0 || 1 + NameSize + kSuffix.size() > NAME_MAX || Track.size() + 1 + kSuffix.size() >= PATH_MAX)
     return {};
   std::string J = Track.substr(0, NameAt);
   J += '.';
@@ -213,9 +210,9 @@ std::string TakenBy(const std::string& Name) {
     Why = S_ISDIR(St.st_mode) ? "a folder" : S_ISFIFO(St.st_mode) ? "a FIFO" : "not a regular file";
   else if (St.st_uid != ::geteuid())
     Why = "a file of another user";
-  else if (St.st_size > 0 && (FileReadAt(Fd, Magic, sizeof Magic, 0) != sizeof Magic ||
-                              (std::memcmp(Magic, kMagic, sizeof Magic) != 0 &&
-                               std::memcmp(Magic, kFrontMagic, sizeof Magic) != 0)))
+  else if (St.st_size > 0 &&
+           (FileReadAt(Fd, Magic, sizeof Magic, 0) != sizeof Magic ||
+            (std::memcmp(Magic, kMagic, sizeof Magic) != 0 && std::memcmp(Magic, kFrontMagic, sizeof Magic) != 0)))
     Why = "a file that is no journal";
   FileClose(Fd);
   return Why;
@@ -317,7 +314,8 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
   };
   if (J < 0) return Drop(TReplay::Invalid, "a symbolic link");
   // Type first: nothing but a regular file is locked or read.
-  struct stat JSt {}, TSt {};
+  struct stat JSt {
+  }, TSt{};
   if (::fstat(J, &JSt) != 0 || !S_ISREG(JSt.st_mode)) {
     Why = S_ISREG(JSt.st_mode) ? std::strerror(errno) : "not a regular file";
     return TReplay::Failed;  // not ours to remove
@@ -357,8 +355,7 @@ TReplay JournalReplay(int Fd, const std::string& JournalPath, bool Sync, std::st
     return Drop(TReplay::Foreign, "its size changed since");
   if (Jn.GuardSize > 0) {
     std::string Guard(Jn.GuardSize, '\0');
-    if (FileReadAt(Fd, Guard.data(), Guard.size(), Jn.Start - Jn.GuardSize) !=
-        static_cast<int64_t>(Guard.size())) {
+    if (FileReadAt(Fd, Guard.data(), Guard.size(), Jn.Start - Jn.GuardSize) != static_cast<int64_t>(Guard.size())) {
       Why = std::strerror(errno);
       return TReplay::Failed;
     }

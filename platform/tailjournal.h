@@ -33,8 +33,8 @@ struct TTailJournal {
   int64_t OldSize = 0;     // the file's size before the save
   uint32_t GuardSize = 0;  // bytes in front of Start that GuardCrc covers
   uint32_t GuardCrc = 0;
-  std::string Track;  // the file's absolute path
-  std::string Area;   // the new bytes from Start to the new end
+  std::string Track;    // the file's absolute path
+  std::string Area;     // the new bytes from Start to the new end
   int64_t FrontAt = 0;  // where Front goes; it replaces as many bytes and ends by Start
   std::string Front;    // empty: nothing is written in front of Start
   bool operator==(const TTailJournal&) const = default;

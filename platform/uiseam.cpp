@@ -50,8 +50,8 @@ void PrepareFileDialog(QFileDialog& Dialog, const TFileDialogParams& Params) {
     QHeaderView* H = Tree->header();
     const QFontMetrics T(Tree->font());
     const QString Date = QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat);
-    const int Need[4] = {Char * 36, T.horizontalAdvance(QStringLiteral("999.9 MiB")), T.horizontalAdvance(QStringLiteral("plain text document")),
-                         T.horizontalAdvance(Date)};
+    const int Need[4] = {Char * 36, T.horizontalAdvance(QStringLiteral("999.9 MiB")),
+                         T.horizontalAdvance(QStringLiteral("plain text document")), T.horizontalAdvance(Date)};
     for (int I = 0; I < 4; ++I) {
       if (H->sectionSize(I) < Need[I] + 3 * Char) H->resizeSection(I, Need[I] + 3 * Char);
       Columns += H->sectionSize(I);
@@ -90,10 +90,18 @@ TMsgResult TQtUiSeam::MessageBox(QWidget* Parent, const QString& Text, TMsgKind 
                                  const QString& Caption) {
   QMessageBox::Icon Icon = QMessageBox::NoIcon;
   switch (Kind) {
-    case TMsgKind::Error: Icon = QMessageBox::Critical; break;
-    case TMsgKind::Information: Icon = QMessageBox::Information; break;
-    case TMsgKind::Warning: Icon = QMessageBox::Warning; break;
-    case TMsgKind::Confirmation: Icon = QMessageBox::Question; break;
+    case TMsgKind::Error:
+      Icon = QMessageBox::Critical;
+      break;
+    case TMsgKind::Information:
+      Icon = QMessageBox::Information;
+      break;
+    case TMsgKind::Warning:
+      Icon = QMessageBox::Warning;
+      break;
+    case TMsgKind::Confirmation:
+      Icon = QMessageBox::Question;
+      break;
   }
   QMessageBox::StandardButtons Set = QMessageBox::Ok;
   if (Buttons == TMsgButtons::YesNo) Set = QMessageBox::Yes | QMessageBox::No;
@@ -107,12 +115,16 @@ TMsgResult TQtUiSeam::MessageBox(QWidget* Parent, const QString& Text, TMsgKind 
   }
   if (Buttons != TMsgButtons::OK) Box.setDefaultButton(QMessageBox::Yes);
   switch (Box.exec()) {
-    case QMessageBox::Yes: return TMsgResult::Yes;
-    case QMessageBox::No: return TMsgResult::No;
-    case QMessageBox::Ok: return TMsgResult::OK;
-    default: return Buttons == TMsgButtons::YesNo ? TMsgResult::No
-                    : Buttons == TMsgButtons::OK  ? TMsgResult::OK
-                                                  : TMsgResult::Cancel;
+    case QMessageBox::Yes:
+      return TMsgResult::Yes;
+    case QMessageBox::No:
+      return TMsgResult::No;
+    case QMessageBox::Ok:
+      return TMsgResult::OK;
+    default:
+      return Buttons == TMsgButtons::YesNo ? TMsgResult::No
+             : Buttons == TMsgButtons::OK  ? TMsgResult::OK
+                                           : TMsgResult::Cancel;
   }
 }
 

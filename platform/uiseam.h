@@ -32,9 +32,9 @@ enum class TMsgResult { OK, Yes, No, Cancel, Reload };
 struct TFileDialogParams {
   QString Title;
   QString Filter;
-  QString DefaultExt;  // without the point; added to a name typed without one
-  QString InitialDir;  // empty: the dialog's own choice
-  QString FileName;    // preset name (may hold a folder)
+  QString DefaultExt;            // without the point; added to a name typed without one
+  QString InitialDir;            // empty: the dialog's own choice
+  QString FileName;              // preset name (may hold a folder)
   bool OverwritePrompt = false;  // save dialogs: ask before replacing a file
 };
 

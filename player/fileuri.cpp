@@ -17,9 +17,7 @@ std::string CurrentDir() {
   return Dir;
 }
 
-bool IsHex(char C) {
-  return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F');
-}
+bool IsHex(char C) { return (C >= '0' && C <= '9') || (C >= 'a' && C <= 'f') || (C >= 'A' && C <= 'F'); }
 
 // True when Text cannot be a percent-encoded URI: it holds blanks, bytes above
 // 127 or a "%" that starts no escape.

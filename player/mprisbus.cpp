@@ -42,8 +42,7 @@ QString NewConnectionName() {
 bool IsTimeout(const QDBusMessage& Reply) {
   if (Reply.type() != QDBusMessage::ErrorMessage) return false;
   const QString Name = Reply.errorName();
-  return Name == QDBusError::errorString(QDBusError::NoReply) ||
-         Name == QDBusError::errorString(QDBusError::Timeout) ||
+  return Name == QDBusError::errorString(QDBusError::NoReply) || Name == QDBusError::errorString(QDBusError::Timeout) ||
          Name == QStringLiteral("org.freedesktop.DBus.Error.TimedOut");
 }
 
@@ -125,8 +124,8 @@ bool TMprisBus::CallBus(const QString& Method, const QVariantList& Args, TDone D
   return true;
 }
 
-bool TMprisBus::Call(const QString& Service, const QString& Interface, const QString& Method,
-                     const QVariantList& Args, TDone Done, bool Command) {
+bool TMprisBus::Call(const QString& Service, const QString& Interface, const QString& Method, const QVariantList& Args,
+                     TDone Done, bool Command) {
   if (!Connected() || !Answering(Service)) return false;
   QDBusMessage Msg = QDBusMessage::createMethodCall(Service, kMprisPath, Interface, Method);
   Msg.setArguments(Args);
@@ -160,9 +159,8 @@ void TMprisBus::Pump(const QString& Service) {
   TQueued Next = std::move(It->second.Queue.front());
   It->second.Queue.pop_front();
   It->second.Sending = true;
-  Send(Next.Message, [this, Service, Done = std::move(Next.Done)](const QDBusMessage* Reply) {
-    Answered(Service, Reply, Done);
-  });
+  Send(Next.Message,
+       [this, Service, Done = std::move(Next.Done)](const QDBusMessage* Reply) { Answered(Service, Reply, Done); });
 }
 
 void TMprisBus::Answered(const QString& Service, const QDBusMessage* Reply, const TDone& Done) {

@@ -32,8 +32,8 @@ constexpr int kQuitWaitMs = 50;
 const QString kPlaying = QStringLiteral("Playing");
 
 int32_t Clamp32(qint64 V) {
-  return static_cast<int32_t>(std::clamp<qint64>(V, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<qint64>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // "mpris:trackid" is an object path, but some players send a string.
@@ -387,7 +387,9 @@ void TMprisWindow::Button(const QString& Player, winmsg::WPARAM Id) {
   }
   if (!Method.isEmpty()) {
     Queue(Player, [this, Player, Method](TStep Done) {
-      if (!FBus.Call(Player, kMprisPlayer, Method, {}, [Done](const QDBusMessage*) { Done(); }, true)) Done();
+      if (!FBus.Call(
+              Player, kMprisPlayer, Method, {}, [Done](const QDBusMessage*) { Done(); }, true))
+        Done();
     });
     return;
   }
@@ -400,14 +402,16 @@ void TMprisWindow::Button(const QString& Player, winmsg::WPARAM Id) {
           const QString S = V ? V->toString() : QString();
           if (S.isEmpty()) return Done();
           const bool Resume = S == QLatin1String("Paused");
-          if (TPlayer* P = Find(Player); P && !Resume && P->PositionKnown && PlayStateOf(P->Status) == TPlayState::Playing) {
+          if (TPlayer* P = Find(Player);
+              P && !Resume && P->PositionKnown && PlayStateOf(P->Status) == TPlayState::Playing) {
             // The position stops where it is.
             P->PositionUs = qint64(PositionMs(Player)) * 1000;
             P->PositionAtMs = FClock.elapsed();
           }
           if (TPlayer* P = Find(Player)) P->Status = Resume ? QStringLiteral("Playing") : QStringLiteral("Paused");
-          if (!FBus.Call(Player, kMprisPlayer, Resume ? QStringLiteral("Play") : QStringLiteral("Pause"), {},
-                         [Done](const QDBusMessage*) { Done(); }, true))
+          if (!FBus.Call(
+                  Player, kMprisPlayer, Resume ? QStringLiteral("Play") : QStringLiteral("Pause"), {},
+                  [Done](const QDBusMessage*) { Done(); }, true))
             Done();
         },
         true);
@@ -474,8 +478,9 @@ void TMprisWindow::Settle(const QString& Player, qint64 Until, TStep Done) {
                       [this, Player, Done](std::optional<QVariant> S) {
                         if (!S || S->toString() != QLatin1String("Stopped")) return Done();
                         FBus.Call(Player, kMprisPlayer, QStringLiteral("Pause"), {}, nullptr, true);
-                        if (!FBus.Call(Player, kMprisPlayer, QStringLiteral("Play"), {},
-                                       [Done](const QDBusMessage*) { Done(); }, true))
+                        if (!FBus.Call(
+                                Player, kMprisPlayer, QStringLiteral("Play"), {},
+                                [Done](const QDBusMessage*) { Done(); }, true))
                           Done();
                       },
                       true);

@@ -12,10 +12,10 @@ namespace {
 
 // Words that name a web browser in a bus name, desktop entry or identity.
 const QSet<QString>& BrowserWords() {
-  static const QSet<QString> Words{
-      "browser",  "brave",     "chrome",    "chromium", "edge",     "epiphany",  "falkon",
-      "firefox",  "floorp",    "konqueror", "librewolf", "midori",  "msedge",    "opera",
-      "palemoon", "qutebrowser", "seamonkey", "vivaldi", "waterfox", "yandex"};
+  static const QSet<QString> Words{"browser",     "brave",     "chrome",  "chromium", "edge",
+                                   "epiphany",    "falkon",    "firefox", "floorp",   "konqueror",
+                                   "librewolf",   "midori",    "msedge",  "opera",    "palemoon",
+                                   "qutebrowser", "seamonkey", "vivaldi", "waterfox", "yandex"};
   return Words;
 }
 

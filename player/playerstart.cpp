@@ -70,7 +70,8 @@ std::string DirOr(std::string_view Dir) { return Dir.empty() ? DefaultDir() : st
 bool HasSoundOutput() {
   if (!qEnvironmentVariableIsEmpty("PULSE_SERVER")) return true;
   const QString Runtime = EnvDir("XDG_RUNTIME_DIR");
-  if (!Runtime.isEmpty() && (QFileInfo::exists(Runtime + "/pulse/native") || QFileInfo::exists(Runtime + "/pipewire-0")))
+  if (!Runtime.isEmpty() &&
+      (QFileInfo::exists(Runtime + "/pulse/native") || QFileInfo::exists(Runtime + "/pipewire-0")))
     return true;
   // ALSA playback devices are named pcmC<card>D<device>p.
   const QStringList Devices = QDir("/dev/snd").entryList({"pcmC*p"}, QDir::System);

@@ -37,8 +37,8 @@ bool PressButton(WPARAM Id) {
 }
 
 int32_t ToInt32(LRESULT V) {
-  return static_cast<int32_t>(std::clamp<LRESULT>(V, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<LRESULT>(V, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // Reads a playlist file, one entry per line (LF, or CR LF), each cut to 255

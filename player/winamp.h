@@ -23,11 +23,11 @@ inline constexpr winmsg::WPARAM kWinampPrevButton = 40044;
 inline constexpr winmsg::WPARAM kWinampPauseButton = 40046;
 inline constexpr winmsg::WPARAM kWinampStopButton = 40047;
 inline constexpr winmsg::WPARAM kWinampNextButton = 40048;
-inline constexpr winmsg::LPARAM kWinampAddChar = 100;     // wParam: character; 0 ends the name
+inline constexpr winmsg::LPARAM kWinampAddChar = 100;  // wParam: character; 0 ends the name
 inline constexpr winmsg::LPARAM kWinampClearList = 101;
 inline constexpr winmsg::LPARAM kWinampStartPlay = 102;
-inline constexpr winmsg::LPARAM kWinampGetTime = 105;     // wParam 1: length (s); 0: position (ms)
-inline constexpr winmsg::LPARAM kWinampWriteList = 120;   // answers the current index, <0 failure
+inline constexpr winmsg::LPARAM kWinampGetTime = 105;    // wParam 1: length (s); 0: position (ms)
+inline constexpr winmsg::LPARAM kWinampWriteList = 120;  // answers the current index, <0 failure
 
 enum class TWinampKind { None, V1x };
 

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxLine = 255;       // short string capacity
-constexpr unsigned char kUnmappedKey = 128; // class of characters the code page cannot hold
+constexpr std::size_t kMaxLine = 255;        // short string capacity
+constexpr unsigned char kUnmappedKey = 128;  // class of characters the code page cannot hold
 
 std::bitset<256> MakeStarters() {
   std::bitset<256> B;
@@ -50,11 +50,14 @@ void ReverseUnits(std::vector<Unit>& U) {
       while (J < N && !RunStoppers.test(U[J].Key)) ++J;
       std::size_t E = J - 1;
       while (!RunStarters.test(U[E].Key)) --E;  // stops at I at the latest
-      if (E > I) std::reverse(U.begin() + static_cast<std::ptrdiff_t>(I), U.begin() + static_cast<std::ptrdiff_t>(E) + 1);
+      if (E > I)
+        std::reverse(U.begin() + static_cast<std::ptrdiff_t>(I), U.begin() + static_cast<std::ptrdiff_t>(E) + 1);
       I = E + 1;
     } else {
-      if (C == '(') U[I] = Unit{')', U')'};
-      else if (C == ')') U[I] = Unit{'(', U'('};
+      if (C == '(')
+        U[I] = Unit{')', U')'};
+      else if (C == ')')
+        U[I] = Unit{'(', U'('};
       ++I;
     }
   }

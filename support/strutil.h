@@ -47,21 +47,21 @@ std::string FullPathName(std::string_view S);
 std::string ParentDir(std::string_view S);
 
 // ---- Text.
-std::string TrimStr(std::string_view S);     // drops codes 0..32 at both ends
+std::string TrimStr(std::string_view S);  // drops codes 0..32 at both ends
 std::string ReverseStr(std::string_view S);
-std::string UpperStr(std::string_view S);    // a..z only
+std::string UpperStr(std::string_view S);  // a..z only
 int ReplaceAll(std::string& S, std::string_view Old, std::string_view New);
 int32_t MinOf(int32_t A, int32_t B);
 int32_t MaxOf(int32_t A, int32_t B);
 
 // ---- Numbers.
-std::string LongToStr(int32_t N);                 // capacity 20
-std::string ZeroPad(int32_t N, int16_t Width);    // capacity 20; 42,5 -> "00042"
-int32_t ValueOf(std::string_view S);              // decimal or "$" hex; 0 when no number
+std::string LongToStr(int32_t N);               // capacity 20
+std::string ZeroPad(int32_t N, int16_t Width);  // capacity 20; 42,5 -> "00042"
+int32_t ValueOf(std::string_view S);            // decimal or "$" hex; 0 when no number
 
 // ---- Files and processes.
-bool ExistFile(std::string_view Name);            // regular files only
-int32_t GetFileStamp(std::string_view Name);      // FAT date/time of local mtime; -1 when missing
+bool ExistFile(std::string_view Name);                // regular files only
+int32_t GetFileStamp(std::string_view Name);          // FAT date/time of local mtime; -1 when missing
 std::string VolumeFileSystem(std::string_view Path);  // e.g. "FAT", "ext4"; capacity 40
 // Starts the command line's program without a shell and without waiting; true
 // when the process started. A program path with blanks needs no quotes when

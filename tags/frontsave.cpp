@@ -93,11 +93,11 @@ bool TMP3TagWriteFile::RewriteTrack(int64_t OldFrontSize, const std::string& New
   // Room for a second copy of the track's allocated blocks and the new tags.
   const std::string Folder = FolderOf(Real);
   int64_t Free = 0;
-  const int64_t Needed = FileAllocatedBytes(FHandle) + NewFrontSize + static_cast<int64_t>(NewArea.size()) +
-                         (int64_t(1) << 20);
+  const int64_t Needed =
+      FileAllocatedBytes(FHandle) + NewFrontSize + static_cast<int64_t>(NewArea.size()) + (int64_t(1) << 20);
   if (FolderFreeBytes(Folder, Free) && Free < Needed) {
-    FSaveDetail = "saving writes the track anew and needs " + Megabytes(Needed) + " on its disk; " +
-                  Megabytes(Free) + " are free";
+    FSaveDetail = "saving writes the track anew and needs " + Megabytes(Needed) + " on its disk; " + Megabytes(Free) +
+                  " are free";
     return Fail(TSaveError::NoSpace, ENOSPC);
   }
   const std::string Temp = RewriteTempPath(Real);

@@ -20,7 +20,7 @@ struct TFrontPlan {
 };
 
 class TFrontTagBuilder {
-public:
+ public:
   virtual ~TFrontTagBuilder() = default;
   // Plans the new front of the track open as Fd (FileSize bytes, its tag area
   // at the end starting at TailStart). Called with the track locked; reads as

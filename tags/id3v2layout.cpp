@@ -89,9 +89,7 @@ bool TFrame::Compressed(int Major) const {
 bool TFrame::Encrypted(int Major) const {
   return Major == 3 ? (Format & 0x40) != 0 : Major == 4 && (Format & 0x04) != 0;
 }
-bool TFrame::Grouped(int Major) const {
-  return Major == 3 ? (Format & 0x20) != 0 : Major == 4 && (Format & 0x40) != 0;
-}
+bool TFrame::Grouped(int Major) const { return Major == 3 ? (Format & 0x20) != 0 : Major == 4 && (Format & 0x40) != 0; }
 
 int64_t DeclaredSize(std::string_view B) {
   if (B.size() < kHeaderSize || B.substr(0, 3) != "ID3") return 0;
@@ -118,10 +116,12 @@ TLayout Walk(std::string_view Region) {
   }
   const int64_t Declared = L.Size - static_cast<int64_t>(kHeaderSize) - (L.Flags & kFooter && L.Major == 4 ? 10 : 0);
   if (static_cast<int64_t>(Region.size()) < L.Size) return Broken(L, "the tag is cut short");
-  const uint8_t Known = L.Major == 2 ? kUnsync | kExtended : L.Major == 3 ? kUnsync | kExtended | kExperimental
-                                                                        : kUnsync | kExtended | kExperimental | kFooter;
+  const uint8_t Known = L.Major == 2   ? kUnsync | kExtended
+                        : L.Major == 3 ? kUnsync | kExtended | kExperimental
+                                       : kUnsync | kExtended | kExperimental | kFooter;
   if (L.Flags & ~Known) return Broken(L, "the tag has unknown flags");
-  if (L.Major == 2 && (L.Flags & kExtended)) return Broken(L, "a compressed ID3v2.2 tag");  // no scheme was ever defined
+  if (L.Major == 2 && (L.Flags & kExtended))
+    return Broken(L, "a compressed ID3v2.2 tag");  // no scheme was ever defined
   std::string_view Raw = Region.substr(kHeaderSize, static_cast<std::size_t>(Declared));
   // Before version 2.4 the whole tag is unsynchronised; in 2.4 each frame is.
   L.Body = L.Major < 4 && (L.Flags & kUnsync) ? Resync(Raw) : std::string(Raw);

@@ -23,10 +23,10 @@ int64_t SyncSafe(std::string_view Four);
 std::string SyncSafeBytes(uint32_t Value);
 
 struct TFrame {
-  std::string Id;         // 3 (version 2.2) or 4 characters
-  std::size_t At = 0;     // where its header starts in TLayout::Body
-  std::size_t Size = 0;   // header and data
-  uint8_t Status = 0;     // the two flag bytes (none in version 2.2)
+  std::string Id;        // 3 (version 2.2) or 4 characters
+  std::size_t At = 0;    // where its header starts in TLayout::Body
+  std::size_t Size = 0;  // header and data
+  uint8_t Status = 0;    // the two flag bytes (none in version 2.2)
   uint8_t Format = 0;
   std::string_view Bytes(const std::string& Body) const { return std::string_view(Body).substr(At, Size); }
   bool Compressed(int Major) const;

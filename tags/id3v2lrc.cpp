@@ -15,7 +15,8 @@ std::size_t StampAt(std::string_view L, std::size_t P, uint32_t& Ms) {
   ++I;
   uint32_t Min = 0;
   std::size_t MinDigits = 0;
-  while (I < L.size() && Digit(L[I]) && MinDigits < 3) Min = Min * 10 + static_cast<uint32_t>(L[I++] - '0'), ++MinDigits;
+  while (I < L.size() && Digit(L[I]) && MinDigits < 3)
+    Min = Min * 10 + static_cast<uint32_t>(L[I++] - '0'), ++MinDigits;
   if (MinDigits == 0 || I + 3 > L.size() || L[I] != ':' || !Digit(L[I + 1]) || !Digit(L[I + 2])) return 0;
   const uint32_t Sec = static_cast<uint32_t>((L[I + 1] - '0') * 10 + (L[I + 2] - '0'));
   if (Sec > 59) return 0;

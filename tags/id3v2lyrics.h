@@ -99,16 +99,16 @@ struct TID3v2LyricsUpdate {
 // audio after it stays block-aligned). False with Why when Old cannot be
 // rewritten (incomplete, version 2.2), the lines are not UTF-8, or the new tag
 // would be too large.
-bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2LyricsUpdate& Update,
-                       std::string& Out, std::string& Why);
+bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2LyricsUpdate& Update, std::string& Out,
+                       std::string& Why);
 
 // The save's builder: reads the track's tag under the save's lock and plans
 // the new one (see TMP3TagWriteFile::SetFrontBuilder).
 class TID3v2LyricsWriter : public TFrontTagBuilder {
-public:
+ public:
   explicit TID3v2LyricsWriter(TID3v2LyricsUpdate Update) : FUpdate(std::move(Update)) {}
   void Plan(int Fd, int64_t FileSize, int64_t TailStart, TFrontPlan& Plan) override;
 
-private:
+ private:
   TID3v2LyricsUpdate FUpdate;
 };

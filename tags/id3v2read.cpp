@@ -105,8 +105,8 @@ bool ReadRegion(int Fd, int64_t FileSize, int64_t& Size, std::string& Region, st
   if (Size == 0) return true;
   Region.assign(H);  // the header alone unless the whole tag is read
   if (Size > FileSize) {
-    Why = "the tag's size (" + std::to_string(Size) + " bytes) runs past the file's end (" +
-          std::to_string(FileSize) + " bytes)";
+    Why = "the tag's size (" + std::to_string(Size) + " bytes) runs past the file's end (" + std::to_string(FileSize) +
+          " bytes)";
     return true;
   }
   if (Size > kID3v2MaxTag) {

@@ -53,8 +53,8 @@ std::string NewFrames(const TID3v2LyricsUpdate& Update, int Major, const std::st
 
 }  // namespace
 
-bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2LyricsUpdate& Update,
-                       std::string& Out, std::string& Why) {
+bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2LyricsUpdate& Update, std::string& Out,
+                       std::string& Why) {
   Out.clear();
   for (const auto& Line : Update.Lines)
     if (!IsUtf8(Line)) return Why = "the lyrics are not UTF-8 text", false;
@@ -83,14 +83,15 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
     if (UsltGoes < R.Uslt.size() && IsLanguage(R.Uslt[UsltGoes].Language)) Language = R.Uslt[UsltGoes].Language;
     HadUslt = UsltGoes < R.Uslt.size();
     std::vector<bool> SyltGoes;
-    for (const auto& S : R.Sylt) SyltGoes.push_back(S.ContentType == 1 && S.Description.empty() && S.Language == Language);
+    for (const auto& S : R.Sylt)
+      SyltGoes.push_back(S.ContentType == 1 && S.Description.empty() && S.Language == Language);
     // A tag that holds these lyrics already, in frames of ours, stays as it is.
     const std::vector<TSyltEntry> Entries = Update.Synced ? LrcToSyltEntries(Update.Lines) : std::vector<TSyltEntry>{};
     std::vector<const TSyltFrame*> Ours;
     for (std::size_t I = 0; I < R.Sylt.size(); ++I)
       if (SyltGoes[I]) Ours.push_back(&R.Sylt[I]);
-    const bool SameSylt = Entries.empty() ? Ours.empty()
-                                          : Ours.size() == 1 && Ours[0]->Format == 2 && Ours[0]->Entries == Entries;
+    const bool SameSylt =
+        Entries.empty() ? Ours.empty() : Ours.size() == 1 && Ours[0]->Format == 2 && Ours[0]->Entries == Entries;
     if (HadUslt && SameSylt && R.Uslt[UsltGoes].Description.empty() &&
         R.Uslt[UsltGoes].Text == LrcToUsltText(Update.Lines) && static_cast<int64_t>(Old.size()) == OldSpace) {
       Out.assign(Old);
@@ -116,8 +117,8 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
     const int64_t Off = (Size - std::max<int64_t>(OldSpace, 0)) % 4096;
     if (Off) Size += 4096 - Off;
   }
-  if (Size > kID3v2MaxTag) return Why = "the new ID3v2 tag would be larger than " +
-                                        std::to_string(kID3v2MaxTag >> 20) + " MiB", false;
+  if (Size > kID3v2MaxTag)
+    return Why = "the new ID3v2 tag would be larger than " + std::to_string(kID3v2MaxTag >> 20) + " MiB", false;
   Out.reserve(static_cast<std::size_t>(Size));
   Out = "ID3";
   Out += static_cast<char>(Major);

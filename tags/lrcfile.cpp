@@ -30,13 +30,11 @@ std::string DerivedName(std::string_view From, std::string_view Ext = {}) {
   std::string Name(From);
   if (!Ext.empty()) {
     uint16_t DotPos = 0;
-    const std::size_t Size = HasExtension(From, DotPos) ? DotPos + Ext.size()
-                                                        : From.size() + 1 + Ext.size();
+    const std::size_t Size = HasExtension(From, DotPos) ? DotPos + Ext.size() : From.size() + 1 + Ext.size();
     if (Size > kShortCap) return {};
     const std::string Own = JustExtension(From);
-    const bool Upper = UpperStr(Own) == Own && std::any_of(Own.begin(), Own.end(), [](char C) {
-                         return C >= 'A' && C <= 'Z';
-                       });
+    const bool Upper =
+        UpperStr(Own) == Own && std::any_of(Own.begin(), Own.end(), [](char C) { return C >= 'A' && C <= 'Z'; });
     Name = ForceExtension(From, Upper ? UpperStr(Ext) : std::string(Ext));
   }
   const std::string File = JustFilename(Name);
@@ -161,11 +159,9 @@ bool TMP3TagFile::ImportLRC(std::string_view FileName, TStrings* Lyrics, TString
   return true;
 }
 
-bool TMP3TagFile::ExportLRC(std::string_view FileName, const TStrings& Lyrics,
-                            const TStrings& Info) {
+bool TMP3TagFile::ExportLRC(std::string_view FileName, const TStrings& Lyrics, const TStrings& Info) {
   if (FileName.size() > kShortCap)
-    throw EInOutError(ErrorText("Cannot create", std::string(FileName), ENAMETOOLONG),
-                      ENAMETOOLONG);
+    throw EInOutError(ErrorText("Cannot create", std::string(FileName), ENAMETOOLONG), ENAMETOOLONG);
   std::string Name(FileName);
   if (Name.empty()) Name = DerivedLRCName();
   if (Name.empty()) return false;

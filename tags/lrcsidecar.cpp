@@ -296,8 +296,7 @@ TLrcWriteResult Judge(std::string_view TrackPath, const std::string& Text, const
 }  // namespace
 
 TLrcWriteResult JudgeLrcSidecar(std::string_view TrackPath, const std::string& Text,
-                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
-                                std::string& Why) {
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name, std::string& Why) {
   bool Exists;
   TFileIdentity Old;
   unsigned Mode;
@@ -305,8 +304,7 @@ TLrcWriteResult JudgeLrcSidecar(std::string_view TrackPath, const std::string& T
 }
 
 TLrcWriteResult WriteLrcSidecar(std::string_view TrackPath, const std::string& Text,
-                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
-                                std::string& Why) {
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name, std::string& Why) {
   bool Exists;
   TFileIdentity Old;
   unsigned Mode;
@@ -324,8 +322,7 @@ TLrcWriteResult WriteLrcSidecar(std::string_view TrackPath, const std::string& T
     Why = std::strerror(errno);
     return TLrcWriteResult::Failed;
   }
-  bool Ok = FileWriteAt(Fd, Text.data(), Text.size(), 0) && (!Exists || ::fchmod(Fd, Mode) == 0) &&
-            FileSync(Fd);
+  bool Ok = FileWriteAt(Fd, Text.data(), Text.size(), 0) && (!Exists || ::fchmod(Fd, Mode) == 0) && FileSync(Fd);
   if (!Ok) Why = std::strerror(errno);
   FileClose(Fd);
   if (Ok) {

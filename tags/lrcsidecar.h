@@ -75,8 +75,7 @@ void RemoveLrcSidecarLeftovers(std::string_view TrackPath);
 // What WriteLrcSidecar would do now, without writing: Written when it would
 // write, else its result. Lets a caller refuse before it changes anything else.
 TLrcWriteResult JudgeLrcSidecar(std::string_view TrackPath, const std::string& Text,
-                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
-                                std::string& Why);
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name, std::string& Why);
 
 // Writes Text as the track's sidecar: over FindLrcSidecar's file, else as
 // LrcSidecarName. An existing file is replaced only when it holds one of Ours
@@ -84,5 +83,4 @@ TLrcWriteResult JudgeLrcSidecar(std::string_view TrackPath, const std::string& T
 // a regular file, or cannot be read, is Failed even when forced. The new file
 // keeps the old one's permissions. Name receives the sidecar's name.
 TLrcWriteResult WriteLrcSidecar(std::string_view TrackPath, const std::string& Text,
-                                const std::vector<std::string>& Ours, bool Force, std::string& Name,
-                                std::string& Why);
+                                const std::vector<std::string>& Ours, bool Force, std::string& Name, std::string& Why);

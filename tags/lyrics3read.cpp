@@ -72,8 +72,7 @@ bool IsFieldHeader(std::string_view H) {
 bool IsStampAt(std::string_view S, std::size_t P) {
   if (P == 0 || P > S.size() || S.size() - (P - 1) < 7) return false;
   const char* C = S.data() + (P - 1);
-  return C[0] == '[' && IsDigit(C[1]) && IsDigit(C[2]) && C[3] == ':' && IsDigit(C[4]) &&
-         IsDigit(C[5]) && C[6] == ']';
+  return C[0] == '[' && IsDigit(C[1]) && IsDigit(C[2]) && C[3] == ':' && IsDigit(C[4]) && IsDigit(C[5]) && C[6] == ']';
 }
 
 int FieldIndex(std::string_view Id) {
@@ -249,8 +248,7 @@ bool TMP3TagFile::ReadVersion1(TTailImage& Image, TReadLists& Lists) {
   const int64_t Offset = Avail - Window;
   FTagStart = Offset;
   std::string_view Block = Image.Read(Offset, Window);
-  std::size_t J = Block.size() == static_cast<std::size_t>(Window) ? Block.find(kBegin)
-                                                                     : std::string_view::npos;
+  std::size_t J = Block.size() == static_cast<std::size_t>(Window) ? Block.find(kBegin) : std::string_view::npos;
   if (J == std::string_view::npos) {
     FTagStart = FileSize - 137;
     return false;

@@ -29,13 +29,13 @@ inline bool LooksLikeMp3(std::string_view Head, std::string_view Tail) {
     return true;
   // A frame header: 11 sync bits, then no reserved version, layer, bit rate
   // or sampling rate.
-  if (Head.size() >= 4 && Byte(Head, 0) == 0xFF && (Byte(Head, 1) & 0xE0) == 0xE0 &&
-      ((Byte(Head, 1) >> 3) & 3) != 1 && ((Byte(Head, 1) >> 1) & 3) != 0 && (Byte(Head, 2) >> 4) != 15 &&
-      ((Byte(Head, 2) >> 2) & 3) != 3)
+  if (Head.size() >= 4 && Byte(Head, 0) == 0xFF && (Byte(Head, 1) & 0xE0) == 0xE0 && ((Byte(Head, 1) >> 3) & 3) != 1 &&
+      ((Byte(Head, 1) >> 1) & 3) != 0 && (Byte(Head, 2) >> 4) != 15 && ((Byte(Head, 2) >> 2) & 3) != 3)
     return true;
   // An ID3v1 tag ends it, or a Lyrics3 tag does.
   if (Tail.size() >= 128 && Tail.substr(Tail.size() - 128, 3) == "TAG") return true;
-  return Tail.size() >= 9 && (Tail.substr(Tail.size() - 9) == "LYRICSEND" || Tail.substr(Tail.size() - 9) == "LYRICS200");
+  return Tail.size() >= 9 &&
+         (Tail.substr(Tail.size() - 9) == "LYRICSEND" || Tail.substr(Tail.size() - 9) == "LYRICS200");
 }
 
 enum class TMp3FileCheck { Mp3, CannotOpen, NotRegular, NotMp3 };

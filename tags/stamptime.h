@@ -24,9 +24,7 @@ struct TStampTime {
 };
 
 // The largest time a form holds: [99:59], [99:59.99].
-constexpr std::int32_t MaxStampCentis(TStampPrecision P) {
-  return P == TStampPrecision::Seconds ? 599'900 : 599'999;
-}
+constexpr std::int32_t MaxStampCentis(TStampPrecision P) { return P == TStampPrecision::Seconds ? 599'900 : 599'999; }
 
 namespace stampdetail {
 template <class Char>
@@ -37,8 +35,7 @@ constexpr int DigitOf(Char C) {
 
 // The stamp starting at P of S, in the forms up to Finest.
 template <class Char>
-TStampTime StampAt(std::basic_string_view<Char> S, std::size_t P,
-                   TStampPrecision Finest = TStampPrecision::Seconds) {
+TStampTime StampAt(std::basic_string_view<Char> S, std::size_t P, TStampPrecision Finest = TStampPrecision::Seconds) {
   using stampdetail::DigitOf;
   TStampTime T;
   if (P >= S.size() || S.size() - P < 7 || S[P] != Char('[') || S[P + 3] != Char(':')) return T;
@@ -46,8 +43,7 @@ TStampTime StampAt(std::basic_string_view<Char> S, std::size_t P,
   if (M1 < 0 || M2 < 0 || S1 < 0 || S2 < 0) return T;
   const std::int32_t Whole = ((M1 * 10 + M2) * 60 + S1 * 10 + S2) * 100;
   if (S[P + 6] == Char(']')) return {7, Whole, TStampPrecision::Seconds};
-  if (Finest != TStampPrecision::Hundredths || S.size() - P < 10 || S[P + 6] != Char('.') ||
-      S[P + 9] != Char(']'))
+  if (Finest != TStampPrecision::Hundredths || S.size() - P < 10 || S[P + 6] != Char('.') || S[P + 9] != Char(']'))
     return T;
   const int H1 = DigitOf(S[P + 7]), H2 = DigitOf(S[P + 8]);
   if (H1 < 0 || H2 < 0) return T;
@@ -111,5 +107,4 @@ TShiftCount ShiftStamps(std::basic_string_view<Char> S, std::size_t From, std::s
 }
 
 // Every stamp of Line moved by Delta, in place.
-TShiftCount ShiftLineStamps(std::string& Line, std::int32_t Delta,
-                            TStampPrecision Finest = TStampPrecision::Seconds);
+TShiftCount ShiftLineStamps(std::string& Line, std::int32_t Delta, TStampPrecision Finest = TStampPrecision::Seconds);

@@ -39,11 +39,11 @@ inline constexpr std::size_t kLyrics3V1MaxText = kLyrics3V1Window - 11 - 9;
 
 // An input/output error of the LRC import or export, with the system error code.
 class EInOutError : public std::runtime_error {
-public:
-  EInOutError(const std::string& What, int ErrorCode)
-      : std::runtime_error(What), FErrorCode(ErrorCode) {}
+ public:
+  EInOutError(const std::string& What, int ErrorCode) : std::runtime_error(What), FErrorCode(ErrorCode) {}
   int ErrorCode() const { return FErrorCode; }
-private:
+
+ private:
   int FErrorCode;
 };
 
@@ -75,7 +75,7 @@ struct TKeptField {
 };
 
 class TMP3TagFile {
-public:
+ public:
   TMP3TagFile();
   virtual ~TMP3TagFile();
   TMP3TagFile(const TMP3TagFile&) = delete;
@@ -180,7 +180,7 @@ public:
   // would be longer than 255 characters.
   std::string DerivedLRCName() const;
 
-protected:
+ protected:
   void ResetTag();
 
   // The bytes at the end of the open file, read in as few calls as possible.
@@ -190,14 +190,14 @@ protected:
   struct TReadLists;
   std::unique_ptr<TTailImage> FTail;  // set while a file is open
   void NewTail(int64_t FileSize);
-  bool FreshTail();  // a new snapshot of the open file; false when its size is unknown
+  bool FreshTail();             // a new snapshot of the open file; false when its size is unknown
   void CompletePendingSaves();  // under the lock, with the file open for writing
 
   std::string FFileName;
   bool FNameCut = false;  // FFileName was cut to 255 characters
   int FHandle = -1;
-  bool FReadOnly = false;  // the open file is for reading only
-  bool FLocked = false;    // this record holds the open file's lock
+  bool FReadOnly = false;     // the open file is for reading only
+  bool FLocked = false;       // this record holds the open file's lock
   bool FSavePending = false;  // OpenFile left a journal of the track's
   std::array<uint8_t, 128> FID3Block{};
   bool FID3TagValid = false;
@@ -213,7 +213,7 @@ protected:
   bool FSearchPathCut = false;  // its last folder was cut at 255 characters: not searched
   std::vector<TGenreItem> FGenres;
 
-private:
+ private:
   bool ReadVersion1(TTailImage& Image, TReadLists& Lists);
   bool ReadVersion2(TTailImage& Image, TReadLists& Lists);
   void FillGenres();
@@ -225,7 +225,7 @@ private:
 };
 
 class TMP3TagWriteFile : public TMP3TagFile {
-public:
+ public:
   // Replaces the tag area (Lyrics3 and ID3v1 tags) and cuts the file after it.
   // Version: 0 keeps the file's version, 1 writes a version 1 tag, else 2.00.
   //
@@ -241,21 +241,20 @@ public:
   // stored (a field over kLyrics3MaxField bytes, a tag over kLyrics3MaxTag, a
   // version 1 tag the reader would not find again: LastTooLarge() names what),
   // when the file is no MPEG audio (NotMp3), or when a write fails.
-  bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
-                    uint8_t Version);
+  bool WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images, uint8_t Version);
   // Replaces the ID3v1 tag, or appends one, in the same safe way.
   bool WriteID3V1Tag();
 
   enum class TSaveError {
     None,
-    Open,      // the file cannot be opened for writing (also: opened read-only)
-    Locked,    // another program held the track's lock throughout the wait
-    Changed,   // the track is not the one expected any more
-    TooLarge,  // the tag does not fit the Lyrics3 format
-    Read,      // the old tag area cannot be read
-    Write,     // a write, sync or cut failed, or the journal could not be written
-    Pending,   // a write failed and the old area could not be put back either: the
-               // track holds neither; its journal completes the save at the next open
+    Open,        // the file cannot be opened for writing (also: opened read-only)
+    Locked,      // another program held the track's lock throughout the wait
+    Changed,     // the track is not the one expected any more
+    TooLarge,    // the tag does not fit the Lyrics3 format
+    Read,        // the old tag area cannot be read
+    Write,       // a write, sync or cut failed, or the journal could not be written
+    Pending,     // a write failed and the old area could not be put back either: the
+                 // track holds neither; its journal completes the save at the next open
     Front,       // the tag at the track's start cannot be written (LastSaveDetail says why)
     HardLinked,  // the track must be written anew, but it has other names (hard links)
     NoSpace,     // the track must be written anew, and its disk has too little room
@@ -301,20 +300,18 @@ public:
   void SetSyncWrites(bool Sync) { FSync = Sync; }
   bool SyncWrites() const { return FSync; }
 
-private:
-  bool BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
-                     std::string& Out);
+ private:
+  bool BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images, std::string& Out);
   bool BuildVersion1(const TStrings& Lyrics, int64_t Start, std::string& Out);
   bool Fits(TTagPart Part, std::size_t Size, std::size_t Limit);  // else notes what is too large
   bool BeginSave();
   void EndSave();
   bool Fail(TSaveError Error, int Errno);
   bool ReplaceTagArea(int64_t Start, const std::string& NewArea);
-  bool ReplaceAreas(int64_t Start, const std::string& NewArea, int64_t FrontAt = 0,
-                    const std::string& Front = {}, const std::string& OldFront = {});
+  bool ReplaceAreas(int64_t Start, const std::string& NewArea, int64_t FrontAt = 0, const std::string& Front = {},
+                    const std::string& OldFront = {});
   bool SaveWithFront(int64_t Start, const std::string& NewArea);
-  bool RewriteTrack(int64_t OldFrontSize, const std::string& NewFront, int64_t Start,
-                    const std::string& NewArea);
+  bool RewriteTrack(int64_t OldFrontSize, const std::string& NewFront, int64_t Start, const std::string& NewArea);
 
   TSaveError FSaveError = TSaveError::None;
   int FSaveErrno = 0;

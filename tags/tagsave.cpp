@@ -68,16 +68,16 @@ void ReplayAndReport(int Fd, const std::string& Track, const std::string& Journa
       ReportJournal("completed the interrupted save of " + Quoted(Track));
       break;
     case TReplay::Invalid:
-      ReportJournal("removed the unfinished journal " + Quoted(Journal) + " (" + Why + "); " +
-                    Quoted(Track) + " was not touched by its save");
+      ReportJournal("removed the unfinished journal " + Quoted(Journal) + " (" + Why + "); " + Quoted(Track) +
+                    " was not touched by its save");
       break;
     case TReplay::Foreign:
-      ReportJournal("removed the journal " + Quoted(Journal) + ": it does not belong to " +
-                    Quoted(Track) + " as it is now (" + Why + ")");
+      ReportJournal("removed the journal " + Quoted(Journal) + ": it does not belong to " + Quoted(Track) +
+                    " as it is now (" + Why + ")");
       break;
     case TReplay::Failed:
-      ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " +
-                    Quoted(Journal) + ": " + Why);
+      ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " + Quoted(Journal) + ": " +
+                    Why);
       break;
     case TReplay::Busy:
       break;  // its save is running and will remove it
@@ -107,8 +107,8 @@ void RemoveLeftover(const std::string& Track) {
 void RecoverTrack(const std::string& Track, const std::string& Journal, int LockWaitMs) {
   const int Fd = FileOpen(Track, false);
   if (Fd < 0) {
-    ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " +
-                  Quoted(Journal) + ": " + std::strerror(errno));
+    ReportJournal("cannot complete the interrupted save of " + Quoted(Track) + " from " + Quoted(Journal) + ": " +
+                  std::strerror(errno));
     return;
   }
   if (FileLockExclusive(Fd, LockWaitMs)) {
@@ -183,8 +183,8 @@ bool RecoverJournals(const std::string& Name) {
   if (Exists(Journal) || Exists(RewriteTempPath(Name))) RecoverTrack(Name, Journal, GLockTimeoutMs);
   // A journal of the user's still there: its save is neither completed nor dropped.
   const std::string Real = RealName(Name);
-  return OwnJournal(Journal) || (!Real.empty() && (OwnJournal(JournalBesidePath(Real)) ||
-                                                   OwnJournal(JournalFallbackPath(Real))));
+  return OwnJournal(Journal) ||
+         (!Real.empty() && (OwnJournal(JournalBesidePath(Real)) || OwnJournal(JournalFallbackPath(Real))));
 }
 
 }  // namespace tagsimpl
@@ -345,8 +345,7 @@ bool TMP3TagWriteFile::ReplaceAreas(int64_t Start, const std::string& NewArea, i
   // which tell the file to a replay.
   const int64_t FrontEnd = FrontAt + static_cast<int64_t>(Front.size());
   const int64_t GuardFrom = std::max<int64_t>(FrontEnd, Start - kJournalMaxGuard);
-  if (!Image.Ensure(GuardFrom, OldSize) || Image.Failed)
-    return Fail(TSaveError::Read, errno ? errno : EIO);
+  if (!Image.Ensure(GuardFrom, OldSize) || Image.Failed) return Fail(TSaveError::Read, errno ? errno : EIO);
   const std::string OldArea = Start < OldSize ? Image.Bytes(Start, OldSize) : std::string();
   TTailJournal J;
   J.Track = RealName(FFileName);
@@ -372,8 +371,8 @@ bool TMP3TagWriteFile::ReplaceAreas(int64_t Start, const std::string& NewArea, i
       Err = errno;
     } else {
       Ok = (Front.empty() || FileWriteAt(FHandle, Front.data(), Front.size(), FrontAt)) &&
-           FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) &&
-           FileTruncate(FHandle, NewEnd) && (!FSync || FileSync(FHandle));
+           FileWriteAt(FHandle, NewArea.data(), NewArea.size(), Start) && FileTruncate(FHandle, NewEnd) &&
+           (!FSync || FileSync(FHandle));
       if (Ok && FHasExpected && !NameLeadsTo(FFileName, Held)) {
         // Another file was moved onto the name meanwhile: the change went to
         // a file no name leads to, and the one under the name is not ours to write.
@@ -386,10 +385,9 @@ bool TMP3TagWriteFile::ReplaceAreas(int64_t Start, const std::string& NewArea, i
         JournalRemove(H, FSync);  // failing, it is emptied: the save stands
       } else {
         Err = errno;
-        const bool Restored =
-            (OldFront.empty() || FileWriteAt(FHandle, OldFront.data(), OldFront.size(), FrontAt)) &&
-            (OldArea.empty() || FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start)) &&
-            FileTruncate(FHandle, OldSize) && (!FSync || FileSync(FHandle));
+        const bool Restored = (OldFront.empty() || FileWriteAt(FHandle, OldFront.data(), OldFront.size(), FrontAt)) &&
+                              (OldArea.empty() || FileWriteAt(FHandle, OldArea.data(), OldArea.size(), Start)) &&
+                              FileTruncate(FHandle, OldSize) && (!FSync || FileSync(FHandle));
         if (Restored) {
           JournalRemove(H, FSync);
         } else {

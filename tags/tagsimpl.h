@@ -16,8 +16,7 @@ namespace tagsimpl {
 inline constexpr std::size_t kShortCap = 255;
 
 // ID3v1 image offsets.
-constexpr std::size_t kTitleOfs = 3, kArtistOfs = 33, kAlbumOfs = 63, kYearOfs = 93,
-                      kCommentOfs = 97, kGenreOfs = 127;
+constexpr std::size_t kTitleOfs = 3, kArtistOfs = 33, kAlbumOfs = 63, kYearOfs = 93, kCommentOfs = 97, kGenreOfs = 127;
 
 // Lyrics3 v2.00 field table, index 1..8.
 constexpr const char* kFieldIds[] = {"IND", "LYR", "INF", "AUT", "EAL", "EAR", "ETT", "IMG"};
@@ -45,7 +44,7 @@ inline std::string_view CutAtZero(std::string_view S) {
 // Keeps a track open for one operation: a closed track is opened for reading
 // and writing and closed again when the operation ends; an open one stays open.
 class TOpenScope {
-public:
+ public:
   explicit TOpenScope(TMP3TagFile& File) : FFile(File), FOpened(!File.IsOpen()) {
     if (FOpened) FOpened = File.OpenFile(false);
   }
@@ -57,7 +56,7 @@ public:
   bool IsOpen() const { return FFile.IsOpen(); }
   bool Opened() const { return FOpened; }
 
-private:
+ private:
   TMP3TagFile& FFile;
   bool FOpened;
 };
@@ -81,7 +80,7 @@ struct TMP3TagFile::TTailImage {
   int Fd = -1;
   int64_t FileSize = 0;
   bool Failed = false;  // a read error (or a file cut short since it was opened)
-  int64_t Start = 0;  // Buf holds [Start, Start + Size)
+  int64_t Start = 0;    // Buf holds [Start, Start + Size)
   std::unique_ptr<char[]> Buf;
   std::size_t Size = 0;
 
@@ -136,7 +135,7 @@ struct TMP3TagFile::TTailImage {
     return std::string(Buf.get() + (From - Start), static_cast<std::size_t>(To - From));
   }
 
-private:
+ private:
   bool Load(char* Dest, int64_t From, int64_t To) {
     if (FileReadAt(Fd, Dest, static_cast<std::size_t>(To - From), From) == To - From) return true;
     Failed = true;

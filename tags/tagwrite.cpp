@@ -34,8 +34,8 @@ void PutField(std::string& Out, int Index, std::string_view Data) {
 
 }  // namespace
 
-bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Info,
-                                     const TStrings& Images, std::string& Out) {
+bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
+                                     std::string& Out) {
   FExtArtist = ID3Artist();
   FExtTitle = ID3Title();
   FExtAlbum = ID3Album();
@@ -54,9 +54,8 @@ bool TMP3TagWriteFile::BuildVersion2(const TStrings& Lyrics, const TStrings& Inf
   }
 
   Out.clear();
-  if (FExtTitle.size() <= 30 && FExtArtist.size() <= 30 && FExtAlbum.size() <= 30 &&
-      FLyricsAuthor.empty() && LyricsText.empty() && InfoText.empty() && Images.empty() &&
-      FKeptFields.empty())
+  if (FExtTitle.size() <= 30 && FExtArtist.size() <= 30 && FExtAlbum.size() <= 30 && FLyricsAuthor.empty() &&
+      LyricsText.empty() && InfoText.empty() && Images.empty() && FKeptFields.empty())
     return true;  // nothing to store: no Lyrics3 tag
 
   // Author and the long fields hold at most 250 bytes: the lists may not fit.
@@ -119,8 +118,8 @@ bool TMP3TagWriteFile::Fits(TTagPart Part, std::size_t Size, std::size_t Limit) 
   return false;
 }
 
-bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info,
-                                    const TStrings& Images, uint8_t Version) {
+bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info, const TStrings& Images,
+                                    uint8_t Version) {
   FTooLarge = TTooLarge{};
   if (!BeginSave()) return false;
   FKeptFields.clear();
@@ -137,8 +136,8 @@ bool TMP3TagWriteFile::WriteLyrics3(const TStrings& Lyrics, const TStrings& Info
     Fail(TSaveError::Read, errno ? errno : EIO);
   } else {
     if (Version == 0) Version = FLyrics3Ver;
-    const bool Built = Version == 1 ? BuildVersion1(Lyrics, FTagStart, NewArea)
-                                    : BuildVersion2(Lyrics, Info, Images, NewArea);
+    const bool Built =
+        Version == 1 ? BuildVersion1(Lyrics, FTagStart, NewArea) : BuildVersion2(Lyrics, Info, Images, NewArea);
     if (Built) {
       std::memcpy(FID3Block.data(), "TAG", 3);
       NewArea.append(reinterpret_cast<const char*>(FID3Block.data()), FID3Block.size());

@@ -16,7 +16,7 @@ namespace {
 // A read-only window [Start, End) of an open file, which stops giving bytes
 // once a budget is spent (TagLib then finds no more frames).
 class TWindowStream : public TagLib::IOStream {
-public:
+ public:
   TWindowStream(int Fd, int64_t Start, int64_t End) : FFd(Fd), FStart(Start), FLength(End - Start) {}
   TagLib::FileName name() const override { return ""; }
   TagLib::ByteVector readBlock(unsigned long Length) override {
@@ -43,7 +43,7 @@ public:
   long length() override { return static_cast<long>(FLength); }
   void truncate(long) override {}
 
-private:
+ private:
   int FFd;
   int64_t FStart, FLength, FPos = 0;
   int64_t FBudget = kTrackLengthReadCap;
@@ -55,8 +55,7 @@ bool MP3TrackLength(int Fd, int64_t AudioStart, int64_t AudioEnd, TTrackLength& 
   Out = TTrackLength{};
   if (AudioStart < 0 || AudioEnd <= AudioStart) return false;
   TWindowStream Stream(Fd, AudioStart, AudioEnd);
-  TagLib::MPEG::File File(&Stream, TagLib::ID3v2::FrameFactory::instance(), true,
-                          TagLib::AudioProperties::Average);
+  TagLib::MPEG::File File(&Stream, TagLib::ID3v2::FrameFactory::instance(), true, TagLib::AudioProperties::Average);
   const TagLib::MPEG::Properties* P = File.isValid() ? File.audioProperties() : nullptr;
   if (!P || P->sampleRate() <= 0) return false;
   Out.Ms = P->lengthInMilliseconds();

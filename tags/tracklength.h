@@ -9,11 +9,11 @@
 #include <string>
 
 struct TTrackLength {
-  int64_t Ms = 0;       // the length in milliseconds
-  int Bitrate = 0;      // kbit/s (the average one for a Xing/VBRI header)
-  int SampleRate = 0;   // Hz
+  int64_t Ms = 0;      // the length in milliseconds
+  int Bitrate = 0;     // kbit/s (the average one for a Xing/VBRI header)
+  int SampleRate = 0;  // Hz
   int Channels = 0;
-  bool Exact = false;   // from a Xing/Info/VBRI header's frame count
+  bool Exact = false;  // from a Xing/Info/VBRI header's frame count
 };
 
 // Bytes the length may read at most (a first frame found within them).

@@ -21,7 +21,10 @@ QStringList Rows(int N, unsigned Seed = 1) {
   QStringList R;
   R.reserve(N);
   for (int I = 0; I < N; ++I)
-    R.push_back(QStringLiteral("Track %1\tArtist %2\tAlbum %3").arg(I, 6, 10, QChar(0x30)).arg(Rng() % 100000).arg(Rng() % 5000));
+    R.push_back(QStringLiteral("Track %1\tArtist %2\tAlbum %3")
+                    .arg(I, 6, 10, QChar(0x30))
+                    .arg(Rng() % 100000)
+                    .arg(Rng() % 5000));
   return R;
 }
 

@@ -80,7 +80,12 @@ void BenchMpv(int N, const QTemporaryDir& Temp) {
 
   TWindow W(Song);
   W.Form->BtnPlay->click();
-  if (!WaitFor([&] { W.Form->ShowTimes(); return W.Form->LastLen > 0 && W.Form->LastPos >= 1; }, 10000)) {
+  if (!WaitFor(
+          [&] {
+            W.Form->ShowTimes();
+            return W.Form->LastLen > 0 && W.Form->LastPos >= 1;
+          },
+          10000)) {
     std::printf("mpv did not play: no mpv figures\n");
   } else {
     Ticks(*W.Form, 20);  // warm up
@@ -157,10 +162,18 @@ TRun RunWindow(TEditForm& Form, int Seconds) {
   int Step = 0;
   QObject::connect(&User, &QTimer::timeout, [&] {
     switch (Step++ % 4) {
-      case 0: Form.PastePlayTime1->trigger(); break;
-      case 1: Form.BtnPause->click(); break;
-      case 2: Form.OpenPlayingmp31->trigger(); break;
-      default: Form.BtnPlay->click(); break;
+      case 0:
+        Form.PastePlayTime1->trigger();
+        break;
+      case 1:
+        Form.BtnPause->click();
+        break;
+      case 2:
+        Form.OpenPlayingmp31->trigger();
+        break;
+      default:
+        Form.BtnPlay->click();
+        break;
     }
   });
   Probe.setTimerType(Qt::PreciseTimer);
@@ -194,12 +207,13 @@ void PrintBlocks(const char* What, int Seconds, const TRun& Run, TEditForm& Form
   };
   Report("events handled (each)", Run.Events);
   Report("gaps between 5 ms probe ticks", Run.Gaps);
-  std::printf("\n%d s with %s (commands run: %d, labels %s / %s):\n"
-              "  longest GUI block %.1f ms (goal <= 50 ms); blocks over 50 ms: %td, over 100 ms: %td\n"
-              "  longest probe gap %.1f ms (with the machine's other work); gaps over 100 ms: %td\n",
-              Seconds, What, Run.Commands, qPrintable(Form.PlayOfs->text()), qPrintable(Form.PlayLen->text()),
-              Longest(Run.Events) / 1000, Over(Run.Events, 50'000), Over(Run.Events, 100'000),
-              Longest(Run.Gaps) / 1000, Over(Run.Gaps, 100'000));
+  std::printf(
+      "\n%d s with %s (commands run: %d, labels %s / %s):\n"
+      "  longest GUI block %.1f ms (goal <= 50 ms); blocks over 50 ms: %td, over 100 ms: %td\n"
+      "  longest probe gap %.1f ms (with the machine's other work); gaps over 100 ms: %td\n",
+      Seconds, What, Run.Commands, qPrintable(Form.PlayOfs->text()), qPrintable(Form.PlayLen->text()),
+      Longest(Run.Events) / 1000, Over(Run.Events, 50'000), Over(Run.Events, 100'000), Longest(Run.Gaps) / 1000,
+      Over(Run.Gaps, 100'000));
 }
 
 void BenchHung(const QTemporaryDir& Temp, int Seconds) {
@@ -219,7 +233,12 @@ void BenchHung(const QTemporaryDir& Temp, int Seconds) {
   kill(static_cast<pid_t>(Other.processId()), SIGCONT);
   QElapsedTimer Back;
   Back.start();
-  WaitFor([&] { W.Form->ShowTimes(); return W.Form->LastLen > 0; }, 5000);
+  WaitFor(
+      [&] {
+        W.Form->ShowTimes();
+        return W.Form->LastLen > 0;
+      },
+      5000);
   std::printf("shows the player again %lld ms after it went on (%s / %s)\n", static_cast<long long>(Back.elapsed()),
               qPrintable(W.Form->PlayOfs->text()), qPrintable(W.Form->PlayLen->text()));
   winmsg::SetWindowClass(kWinampClass, Old);

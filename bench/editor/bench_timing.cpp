@@ -22,8 +22,9 @@
 namespace {
 
 QString Stamp(int Seconds) {
-  return QStringLiteral("[%1:%2]").arg(Seconds / 60 % 100, 2, 10, QLatin1Char('0')).arg(Seconds % 60, 2, 10,
-                                                                                           QLatin1Char('0'));
+  return QStringLiteral("[%1:%2]")
+      .arg(Seconds / 60 % 100, 2, 10, QLatin1Char('0'))
+      .arg(Seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 // Lines of a stamp and words, CR LF between them: Count lines, or as many
@@ -81,7 +82,10 @@ void BM_ShiftCommand(benchmark::State& State) {
   State.counters["chars"] = W.Form.Lyrics->Length();
   State.counters["lines"] = W.Form.Lyrics->LineCount();
 }
-BENCHMARK(BM_ShiftCommand)->Args({5000, 1})->Args({5000, 0})->ArgNames({"lines", "fresh"})
+BENCHMARK(BM_ShiftCommand)
+    ->Args({5000, 1})
+    ->Args({5000, 0})
+    ->ArgNames({"lines", "fresh"})
     ->Unit(benchmark::kMillisecond);
 
 // The text work alone: finding and rewriting the stamps.

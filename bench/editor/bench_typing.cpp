@@ -21,7 +21,8 @@ QStringList Lines(int Characters) {
   while (N < Characters) {
     if (!L.isEmpty()) N += 2;
     const int I = int(L.size());
-    QString S = QStringLiteral("[%1:%2]").arg(I / 60 % 100, 2, 10, QLatin1Char('0')).arg(I % 60, 2, 10, QLatin1Char('0'));
+    QString S =
+        QStringLiteral("[%1:%2]").arg(I / 60 % 100, 2, 10, QLatin1Char('0')).arg(I % 60, 2, 10, QLatin1Char('0'));
     S += QString(40, QLatin1Char('w'));
     S.truncate(std::max(0, std::min(int(S.size()), Characters - N)));
     N += int(S.size());

@@ -67,8 +67,10 @@ int main(int argc, char** argv) {
   double Settle = 2.0, Timeout = 20.0;
   int I = 1;
   for (; I < argc && std::strcmp(argv[I], "--") != 0; ++I) {
-    if (!std::strcmp(argv[I], "--settle") && I + 1 < argc) Settle = std::atof(argv[++I]);
-    else if (!std::strcmp(argv[I], "--timeout") && I + 1 < argc) Timeout = std::atof(argv[++I]);
+    if (!std::strcmp(argv[I], "--settle") && I + 1 < argc)
+      Settle = std::atof(argv[++I]);
+    else if (!std::strcmp(argv[I], "--timeout") && I + 1 < argc)
+      Timeout = std::atof(argv[++I]);
   }
   if (I + 1 >= argc) {
     std::fprintf(stderr, "usage: mapwait [--settle S] [--timeout S] -- PROGRAM [ARGS...]\n");

@@ -21,12 +21,14 @@
 namespace {
 
 std::string TitlePage(int Rows) {
-  std::string P = "<HTML><BODY><TABLE><TR><TD>Pages: <A HREF=\"/q?s=x&page=2\">2</A></TD></TR></TABLE>\n"
-                  "<TABLE BORDER=1>\n<TR><TH>Artist</TH><TH>Album</TH><TH>Title</TH></TR>\n";
+  std::string P =
+      "<HTML><BODY><TABLE><TR><TD>Pages: <A HREF=\"/q?s=x&page=2\">2</A></TD></TR></TABLE>\n"
+      "<TABLE BORDER=1>\n<TR><TH>Artist</TH><TH>Album</TH><TH>Title</TH></TR>\n";
   for (int I = 0; I < Rows; ++I) {
     const std::string N = std::to_string(I);
     P.append("<TR>");
-    if (I % 3 == 0) P.append("<TD ROWSPAN=3><A HREF=\"/artist/").append(N).append("\">Artist ").append(N).append("</A></TD>");
+    if (I % 3 == 0)
+      P.append("<TD ROWSPAN=3><A HREF=\"/artist/").append(N).append("\">Artist ").append(N).append("</A></TD>");
     P.append("<TD><A HREF=\"/album/").append(N).append("\">Album ").append(N).append("</A></TD>");
     P.append("<TD><A HREF=\"/lyrics/").append(N).append("\">Title number ").append(N).append("</A></TD></TR>\n");
   }
@@ -76,8 +78,7 @@ std::pair<double, double> Time(const std::function<std::size_t()>& RunA, const s
   return {BestA, BestB};
 }
 
-void Report(const char* Name, int Rows, const std::function<std::string(int)>& Make, bool Lyrics,
-            bool Model = false) {
+void Report(const char* Name, int Rows, const std::function<std::string(int)>& Make, bool Lyrics, bool Model = false) {
   const std::string Small = Make(Rows), Large = Make(2 * Rows);
   auto Parse = [Lyrics, Model](const std::string& Page) {
     return [&Page, Lyrics, Model]() -> std::size_t {

@@ -38,8 +38,8 @@ std::string TitlePage(int Rows) {
   std::string P = "<HTML><BODY><TABLE BORDER=1>\n<TR><TH>Artist</TH><TH>Album</TH><TH>Title</TH></TR>\n";
   for (int I = 0; I < Rows; ++I) {
     const std::string N = std::to_string(I);
-    P += "<TR><TD><A HREF=\"/artist/" + N + "\">Artist " + N + "</A></TD><TD><A HREF=\"/album/" + N + "\">Album " +
-         N + "</A></TD><TD><A HREF=\"/lyrics/" + N + "\">Title " + N + "</A></TD></TR>\n";
+    P += "<TR><TD><A HREF=\"/artist/" + N + "\">Artist " + N + "</A></TD><TD><A HREF=\"/album/" + N + "\">Album " + N +
+         "</A></TD><TD><A HREF=\"/lyrics/" + N + "\">Title " + N + "</A></TD></TR>\n";
   }
   return P + "</TABLE></BODY></HTML>\n";
 }

@@ -43,8 +43,7 @@ void Poll() {
 void LetEventsIn(int Ms, const std::function<bool()>& Done = {}) {
   QElapsedTimer T;
   T.start();
-  while (T.elapsed() < Ms && !(Done && Done()))
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
+  while (T.elapsed() < Ms && !(Done && Done())) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
 }
 
 struct TPolls {
@@ -138,9 +137,10 @@ void BenchHung(int Ticks) {
   Back.start();
   int32_t Len = 0, Pos = 0;
   WaitFor([&] { return GetWinampTimes(Len, Pos) && Len > 0; }, 5000);
-  std::printf("\nlongest block while the player was stopped: %.1f ms (answers awaited up to %d ms); "
-              "calls that waited > 100 ms: %td of %zu\n",
-              Longest / 1000, player::kPlayerCallTimeoutMs, Waited, All.size());
+  std::printf(
+      "\nlongest block while the player was stopped: %.1f ms (answers awaited up to %d ms); "
+      "calls that waited > 100 ms: %td of %zu\n",
+      Longest / 1000, player::kPlayerCallTimeoutMs, Waited, All.size());
   std::printf("answers again %lld ms after it went on (length %d s, position %d ms)\n",
               static_cast<long long>(Back.elapsed()), Len, Pos);
   winmsg::SetWindowClass(kWinampClass, Old);

@@ -62,8 +62,7 @@ uint64_t ReadFloor(const std::string& Path) {
   uint64_t Sum = 0;
   off_t Size = ::lseek(Fd, 0, SEEK_END);
   char Id3[128], Trailer[15];
-  if (Size >= 143 && ::pread(Fd, Id3, 128, Size - 128) == 128 &&
-      ::pread(Fd, Trailer, 15, Size - 143) == 15) {
+  if (Size >= 143 && ::pread(Fd, Id3, 128, Size - 128) == 128 && ::pread(Fd, Trailer, 15, Size - 143) == 15) {
     long TagSize = std::strtol(std::string(Trailer, 6).c_str(), nullptr, 10);
     if (TagSize > 0 && TagSize <= Size - 143) {
       std::string Tag(static_cast<std::size_t>(TagSize), '\0');
@@ -84,9 +83,8 @@ uint64_t ReadVersemark(const std::string& Path) {
   if (!GRec.OpenFile(false)) return 0;
   uint64_t Sum = 0;
   if (ReadTrackTags(GRec, GRead))
-    Sum = GRead.Title.size() + GRead.Artist.size() + GRead.Album.size() + GRead.Year.size() +
-          GRead.Comment.size() + GRead.Genre + GRead.Author.size() + GRead.Lyrics.size() + GRead.Info.size() +
-          GRead.Images.size();
+    Sum = GRead.Title.size() + GRead.Artist.size() + GRead.Album.size() + GRead.Year.size() + GRead.Comment.size() +
+          GRead.Genre + GRead.Author.size() + GRead.Lyrics.size() + GRead.Info.size() + GRead.Images.size();
   GRec.CloseFile();
   return Sum;
 }
@@ -100,8 +98,8 @@ uint64_t SaveVersemark(const std::string& Path) {
 #ifdef VERSEMARK_HAVE_TAGLIB
 uint64_t ID3v1Sum(TagLib::Tag* T) {
   if (!T) return 0;
-  return T->title().size() + T->artist().size() + T->album().size() + T->year() +
-         T->comment().size() + T->genre().size();
+  return T->title().size() + T->artist().size() + T->album().size() + T->year() + T->comment().size() +
+         T->genre().size();
 }
 
 uint64_t ReadTagLibMpeg(const std::string& Path) {
@@ -185,15 +183,15 @@ void ProgramRows(const std::string& Versetag, bool Peers, double InProcess) {
   std::string Loop = "for f in";
   for (std::size_t I = 0; I < Each; ++I) Loop += " '" + GFiles[I] + "'";
   Loop += "; do '" + Versetag + "' show --json \"$f\" || exit 1; done";
-  Row("versetag show --json FILE (a process each)", TimeCommand(Loop),
-      double(Each));
+  Row("versetag show --json FILE (a process each)", TimeCommand(Loop), double(Each));
   if (!Peers) return;
   if (std::system("command -v exiftool >/dev/null 2>&1") == 0)
     Row("exiftool -j FOLDER (one process)", TimeCommand("exiftool -j -fast '" + GDir + "'"), N);
   if (std::system("/usr/bin/python3 -c 'import mutagen' >/dev/null 2>&1") == 0)
     Row("mutagen, ID3v1 of each file (one process)",
         TimeCommand("/usr/bin/python3 -c \"import glob, mutagen.id3; "
-                    "[mutagen.id3.ID3(f) for f in sorted(glob.glob('" + GDir + "/*.mp3'))]\""),
+                    "[mutagen.id3.ID3(f) for f in sorted(glob.glob('" +
+                    GDir + "/*.mp3'))]\""),
         N);
 }
 
@@ -206,17 +204,23 @@ int main(int argc, char** argv) {
   bool Peers = false, Usage = false;
   for (int I = 1; I < argc; ++I) {
     const bool HasValue = I + 1 < argc;
-    if (!std::strcmp(argv[I], "--peers")) Peers = true;
-    else if (!HasValue) Usage = true;
-    else if (!std::strcmp(argv[I], "--files")) Files = std::atoi(argv[++I]);
-    else if (!std::strcmp(argv[I], "--runs")) Runs = std::atoi(argv[++I]);
-    else if (!std::strcmp(argv[I], "--size")) FileSize = std::atol(argv[++I]);
-    else if (!std::strcmp(argv[I], "--versetag")) Versetag = argv[++I];
-    else Usage = true;
+    if (!std::strcmp(argv[I], "--peers"))
+      Peers = true;
+    else if (!HasValue)
+      Usage = true;
+    else if (!std::strcmp(argv[I], "--files"))
+      Files = std::atoi(argv[++I]);
+    else if (!std::strcmp(argv[I], "--runs"))
+      Runs = std::atoi(argv[++I]);
+    else if (!std::strcmp(argv[I], "--size"))
+      FileSize = std::atol(argv[++I]);
+    else if (!std::strcmp(argv[I], "--versetag"))
+      Versetag = argv[++I];
+    else
+      Usage = true;
   }
   if (Usage || Files < 1 || Runs < 1) {
-    std::fprintf(stderr, "usage: %s [--files N] [--runs R] [--size BYTES] [--versetag PATH] [--peers]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s [--files N] [--runs R] [--size BYTES] [--versetag PATH] [--peers]\n", argv[0]);
     return 2;
   }
 
@@ -258,11 +262,12 @@ int main(int argc, char** argv) {
 
   const TRow& Floor = Rows[0];
   const TRow& Read = Rows[1];
-  std::printf("%d files of %ld bytes (tag area %zu bytes: ID3v1 + Lyrics3 v2.00 with "
-              "IND AUT EAL EAR ETT LYR INF IMG), median of %d runs, warm page cache\n\n",
-              Files, FileSize, GArea.size(), Runs);
-  std::printf("%-36s %9s %9s %9s %9s %11s %11s\n", "method", "us/file", "min", "max",
-              "x floor", "reads/file", "bytes/file");
+  std::printf(
+      "%d files of %ld bytes (tag area %zu bytes: ID3v1 + Lyrics3 v2.00 with "
+      "IND AUT EAL EAR ETT LYR INF IMG), median of %d runs, warm page cache\n\n",
+      Files, FileSize, GArea.size(), Runs);
+  std::printf("%-36s %9s %9s %9s %9s %11s %11s\n", "method", "us/file", "min", "max", "x floor", "reads/file",
+              "bytes/file");
   for (const auto& Row : Rows) {
     auto V = Row.MicrosPerFile;
     std::sort(V.begin(), V.end());
@@ -271,12 +276,12 @@ int main(int argc, char** argv) {
       std::snprintf(Reads, sizeof Reads, "%.1f", double(Row.Io.ReadCalls) / Files);
       std::snprintf(Bytes, sizeof Bytes, "%.0f", double(Row.Io.BytesRead) / Files);
     }
-    std::printf("%-36s %9.2f %9.2f %9.2f %9.2f %11s %11s\n", Row.Name, Row.Median(), V.front(),
-                V.back(), Row.Median() / Floor.Median(), Reads, Bytes);
+    std::printf("%-36s %9.2f %9.2f %9.2f %9.2f %11s %11s\n", Row.Name, Row.Median(), V.front(), V.back(),
+                Row.Median() / Floor.Median(), Reads, Bytes);
   }
   const TRow& Save = Rows.back();
-  std::printf("\nsave: %.1f write calls and %.0f bytes written per file\n",
-              double(Save.Io.WriteCalls) / Files, double(Save.Io.BytesWritten) / Files);
+  std::printf("\nsave: %.1f write calls and %.0f bytes written per file\n", double(Save.Io.WriteCalls) / Files,
+              double(Save.Io.BytesWritten) / Files);
 
   // Sanity: every read found the whole tag, every save succeeded, and a save of
   // unchanged values reproduced the tag area byte for byte.
@@ -290,18 +295,16 @@ int main(int argc, char** argv) {
                 Back.Images == GTag.Images;
   bool SaveOk = Save.Sum == static_cast<uint64_t>(Files);
   bool SameBytes = ReadWhole(GFiles.back()) == Track;
-  std::printf("check: tag read back %s; saves %s; saved file %s the original bytes\n",
-              ReadOk ? "complete" : "WRONG", SaveOk ? "all succeeded" : "FAILED",
-              SameBytes ? "equals" : "DIFFERS FROM");
+  std::printf("check: tag read back %s; saves %s; saved file %s the original bytes\n", ReadOk ? "complete" : "WRONG",
+              SaveOk ? "all succeeded" : "FAILED", SameBytes ? "equals" : "DIFFERS FROM");
 
   if (!Versetag.empty()) ProgramRows(Versetag, Peers, Read.Median());
 
   double Ratio = Read.Median() / Floor.Median();
-  std::printf("goal: whole tag within 1.5x the floor: %.2fx -> %s\n", Ratio,
-              Ratio <= 1.5 ? "met" : "MISSED");
+  std::printf("goal: whole tag within 1.5x the floor: %.2fx -> %s\n", Ratio, Ratio <= 1.5 ? "met" : "MISSED");
 #ifdef VERSEMARK_HAVE_TAGLIB
-  std::printf("goal: whole tag no slower than TagLib's ID3v1 only: %.2f us vs %.2f us -> %s\n",
-              Read.Median(), Rows[2].Median(), Read.Median() <= Rows[2].Median() ? "met" : "MISSED");
+  std::printf("goal: whole tag no slower than TagLib's ID3v1 only: %.2f us vs %.2f us -> %s\n", Read.Median(),
+              Rows[2].Median(), Read.Median() <= Rows[2].Median() ? "met" : "MISSED");
 #else
   std::printf("TagLib not found at build time: its rows are left out\n");
 #endif

@@ -183,7 +183,10 @@ int main(int argc, char** argv) {
   for (const auto& G : Grows) {
     const std::string P = GDir + "/grow.mp3", Copy = GDir + "/copy.mp3";
     const auto T = Time({{[&] { MakeTrack(P, "", G.Audio, G.Sparse); }, [&] { return Save(P, true); }},
-                         {[&] { MakeTrack(P, "", G.Audio, G.Sparse); ::unlink(Copy.c_str()); },
+                         {[&] {
+                            MakeTrack(P, "", G.Audio, G.Sparse);
+                            ::unlink(Copy.c_str());
+                          },
                           [&] { return CopySparseAndSync(P, Copy); }}},
                         GRuns);
     Row(G.Name, T[0], T[1], 1.3);

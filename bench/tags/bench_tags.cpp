@@ -153,7 +153,7 @@ void BM_JournalLookup(benchmark::State& State) {
 }
 
 int64_t AllocatedBytes(const std::string& Path, int64_t* Size) {
-  struct stat St{};
+  struct stat St {};
   if (::stat(Path.c_str(), &St) != 0) return -1;
   if (Size) *Size = St.st_size;
   return int64_t(St.st_blocks) * 512;
@@ -163,8 +163,8 @@ int64_t AllocatedBytes(const std::string& Path, int64_t* Size) {
 void PrintCounts() {
   TMP3TagWriteFile Rec;
   TTrackTags Read;
-  std::printf("%-14s %12s %10s %12s | %11s %13s %11s\n", "track", "file bytes", "open reads",
-              "open bytes", "save writes", "save written", "save reads");
+  std::printf("%-14s %12s %10s %12s | %11s %13s %11s\n", "track", "file bytes", "open reads", "open bytes",
+              "save writes", "save written", "save reads");
   for (const auto* P : {&GSmall, &GHuge}) {
     int64_t Size = 0;
     AllocatedBytes(*P, &Size);
@@ -174,11 +174,10 @@ void PrintCounts() {
     ResetFileIoCounters();
     bool WOk = SaveTrack(Rec, *P);
     TFileIoCounters W = FileIoCounters();
-    std::printf("%-14s %12lld %10llu %12llu | %11llu %13llu %11llu%s\n",
-                P == &GSmall ? "100 KB" : "1 GB (sparse)", (long long)Size,
-                (unsigned long long)R.ReadCalls, (unsigned long long)R.BytesRead,
-                (unsigned long long)W.WriteCalls, (unsigned long long)W.BytesWritten,
-                (unsigned long long)W.BytesRead, ROk && WOk ? "" : "  (FAILED)");
+    std::printf("%-14s %12lld %10llu %12llu | %11llu %13llu %11llu%s\n", P == &GSmall ? "100 KB" : "1 GB (sparse)",
+                (long long)Size, (unsigned long long)R.ReadCalls, (unsigned long long)R.BytesRead,
+                (unsigned long long)W.WriteCalls, (unsigned long long)W.BytesWritten, (unsigned long long)W.BytesRead,
+                ROk && WOk ? "" : "  (FAILED)");
   }
   std::fflush(stdout);
 }
@@ -211,11 +210,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&ArgCount, Args.data());
   PrintCounts();
   for (auto [Name, Path] : {std::pair{"open/100KB", &GSmall}, std::pair{"open/1GB_sparse", &GHuge}})
-    benchmark::RegisterBenchmark(Name, BM_OpenTrack, Path)->MinTime(0.2)->Repetitions(5)
-        ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name, BM_OpenTrack, Path)
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
   for (auto [Name, Path] : {std::pair{"save/100KB", &GSmall}, std::pair{"save/1GB_sparse", &GHuge}})
-    benchmark::RegisterBenchmark(Name, BM_SaveTrack, Path)->MinTime(0.2)->Repetitions(5)
-        ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(Name, BM_SaveTrack, Path)
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
   // Saves by kind and by file system; the disk is TMPDIR's.
   struct TPlace {
     const char* Name;
@@ -227,11 +232,20 @@ int main(int argc, char** argv) {
   for (const auto& P : Places) {
     const std::string Where = std::string("/") + P.Name;
     benchmark::RegisterBenchmark(("save_journal_sync" + Where).c_str(), BM_SaveJournaled, P.Path, true)
-        ->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+        ->MinTime(0.5)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("save_journal_nosync" + Where).c_str(), BM_SaveJournaled, P.Path, false)
-        ->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("save_unjournaled_writes" + Where).c_str(), BM_SaveUnjournaled, P.Path)
-        ->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+        ->MinTime(0.2)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
   }
   benchmark::RegisterBenchmark("journal_lookup", BM_JournalLookup)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
@@ -239,8 +253,8 @@ int main(int argc, char** argv) {
 
   int64_t Size = 0;
   int64_t Alloc = AllocatedBytes(GHuge, &Size);
-  std::printf("1 GB track after the saves: %lld bytes long, %lld bytes allocated on disk\n",
-              (long long)Size, (long long)Alloc);
+  std::printf("1 GB track after the saves: %lld bytes long, %lld bytes allocated on disk\n", (long long)Size,
+              (long long)Alloc);
   Cleanup();
   return 0;
 }

@@ -46,16 +46,15 @@ using TSampleTag = TTrackTags;
 inline TSampleTag MakeSample() {
   TSampleTag T;
   T.Lyrics3Ver = 2;
-  T.Title = "A Rather Long Song Title That Keeps Going On";       // > 30: ETT
-  T.Artist = "The Extraordinarily Long Named Band Of Players";     // > 30: EAR
-  T.Album = "Collected Recordings From The Basement Years";       // > 30: EAL
+  T.Title = "A Rather Long Song Title That Keeps Going On";     // > 30: ETT
+  T.Artist = "The Extraordinarily Long Named Band Of Players";  // > 30: EAR
+  T.Album = "Collected Recordings From The Basement Years";     // > 30: EAL
   T.Year = "1999";
   T.Comment = "Benchmark track";
   T.Author = "J. Lyricist";
   T.Genre = 17;
-  static const char* const Words[] = {
-      "Walking down the empty road tonight", "Every light is fading out of sight",
-      "Hold the line and never let it go", "Singing softly, singing soft and slow"};
+  static const char* const Words[] = {"Walking down the empty road tonight", "Every light is fading out of sight",
+                                      "Hold the line and never let it go", "Singing softly, singing soft and slow"};
   for (int I = 0; I < 56; ++I) {
     char Stamp[16];
     std::snprintf(Stamp, sizeof Stamp, "[%02d:%02d]", (I * 4) / 60, (I * 4) % 60);

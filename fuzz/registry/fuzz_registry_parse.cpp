@@ -33,8 +33,7 @@ void CheckShape(const TRegistryData& D) {
     Check(NormalizeKeyPath(Key.Path, Canonical) && Canonical == Key.Path, "key path not canonical");
     Check(KeyLookupName(Key.Path) == Lookup, "lookup name does not match the path");
     const std::size_t Slash = Key.Path.rfind('\\');
-    if (Slash != std::string::npos)
-      Check(D.count(KeyLookupName(Key.Path.substr(0, Slash))) == 1, "parent key missing");
+    if (Slash != std::string::npos) Check(D.count(KeyLookupName(Key.Path.substr(0, Slash))) == 1, "parent key missing");
     Check(Key.HasDefault || Key.Default.empty(), "value without HasDefault");
   }
 }

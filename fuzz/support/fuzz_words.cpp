@@ -12,22 +12,18 @@
 
 namespace {
 
-void Check(bool Ok, const char* What)
-{
+void Check(bool Ok, const char* What) {
   if (!Ok) {
     std::fprintf(stderr, "property broken: %s\n", What);
     std::abort();
   }
 }
 
-bool Trimmed(const std::string& S)
-{
-  return S.empty() ||
-         (static_cast<unsigned char>(S.front()) > 32 && static_cast<unsigned char>(S.back()) > 32);
+bool Trimmed(const std::string& S) {
+  return S.empty() || (static_cast<unsigned char>(S.front()) > 32 && static_cast<unsigned char>(S.back()) > 32);
 }
 
-void Words(FuzzedDataProvider& In)
-{
+void Words(FuzzedDataProvider& In) {
   const uint8_t N = In.ConsumeIntegral<uint8_t>();
   const TCharSet Delims = MakeCharSet(In.ConsumeRandomLengthString(8));
   const std::string S = In.ConsumeRandomLengthString(400);
@@ -44,8 +40,7 @@ void Words(FuzzedDataProvider& In)
   }
 }
 
-void Text(FuzzedDataProvider& In)
-{
+void Text(FuzzedDataProvider& In) {
   std::string S = In.ConsumeRandomLengthString(400);
   const std::string Old = In.ConsumeRandomLengthString(8);
   const std::string New = In.ConsumeRandomLengthString(16);
@@ -55,8 +50,7 @@ void Text(FuzzedDataProvider& In)
   Check(ReverseStr(ReverseStr(S)) == ShortStr(S), "reverse twice");
 
   const int32_t V = ValueOf(S);
-  if (V != 0)
-    Check(ValueOf(LongToStr(V)) == V, "a number reads back");
+  if (V != 0) Check(ValueOf(LongToStr(V)) == V, "a number reads back");
   const int16_t Width = static_cast<int16_t>(In.ConsumeIntegral<uint16_t>());
   Check(ZeroPad(V, Width).size() <= 20, "zero pad capacity");
   Check(ValueOf(ZeroPad(V, Width)) == V || V < 0, "zero-padded positive numbers read back");
@@ -68,8 +62,7 @@ void Text(FuzzedDataProvider& In)
           "no replacement means no occurrence");
 }
 
-void FileNames(FuzzedDataProvider& In)
-{
+void FileNames(FuzzedDataProvider& In) {
   const std::string Path = In.ConsumeRandomLengthString(400);
   const std::string Ext = In.ConsumeRandomLengthString(6);
   uint16_t DotPos = 0;
@@ -97,8 +90,7 @@ void FileNames(FuzzedDataProvider& In)
     Check(W.find('"') == std::string::npos, "quotes removed from command words");
 }
 
-void CodePages(FuzzedDataProvider& In)
-{
+void CodePages(FuzzedDataProvider& In) {
   static constexpr int kPages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
   SetAnsiCodePage(kPages[In.ConsumeIntegralInRange<std::size_t>(0, std::size(kPages) - 1)]);
   const std::string Bytes = In.ConsumeRandomLengthString(300);
@@ -125,16 +117,14 @@ void CodePages(FuzzedDataProvider& In)
 
   const std::string Ansi = Utf8ToAnsi(Bytes, &Lost);
   Check(Lost <= Bytes.size(), "lost count bounded");
-  if (!IsValidUtf8(Bytes))
-    Check(Lost > 0, "invalid UTF-8 is reported");
+  if (!IsValidUtf8(Bytes)) Check(Lost > 0, "invalid UTF-8 is reported");
   std::vector<std::string> Lines{Bytes, Utf8};
   DecodeTextLines(Lines);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   FuzzedDataProvider In(Data, Size);
   switch (In.ConsumeIntegralInRange<int>(0, 3)) {
     case 0:

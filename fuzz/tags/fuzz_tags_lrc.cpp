@@ -46,14 +46,14 @@ TStrings SplitModel(const std::string& Text) {
 bool Digit(char C) { return C >= '0' && C <= '9'; }
 
 bool StampAt(const std::string& S, std::size_t I) {  // 0-based
-  return I + 7 <= S.size() && S[I] == '[' && Digit(S[I + 1]) && Digit(S[I + 2]) &&
-         S[I + 3] == ':' && Digit(S[I + 4]) && Digit(S[I + 5]) && S[I + 6] == ']';
+  return I + 7 <= S.size() && S[I] == '[' && Digit(S[I + 1]) && Digit(S[I + 2]) && S[I + 3] == ':' && Digit(S[I + 4]) &&
+         Digit(S[I + 5]) && S[I + 6] == ']';
 }
 
 // "[mm:ss.f]" with 1 to 3 fraction digits at I: its length, else 0.
 std::size_t FractionStampAt(const std::string& S, std::size_t I) {
-  if (I + 7 > S.size() || S[I] != '[' || !Digit(S[I + 1]) || !Digit(S[I + 2]) || S[I + 3] != ':' ||
-      !Digit(S[I + 4]) || !Digit(S[I + 5]) || S[I + 6] != '.')
+  if (I + 7 > S.size() || S[I] != '[' || !Digit(S[I + 1]) || !Digit(S[I + 2]) || S[I + 3] != ':' || !Digit(S[I + 4]) ||
+      !Digit(S[I + 5]) || S[I + 6] != '.')
     return 0;
   std::size_t N = 0;
   while (N < 3 && I + 7 + N < S.size() && Digit(S[I + 7 + N])) ++N;
@@ -227,8 +227,10 @@ TLRCText ParseModel(const TStrings& Lines, bool Round) {
       if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
     std::string Value = Close > 4 ? L.substr(4, Close - 4) : std::string();
     if (!HasText(Value)) continue;
-    if (Tag == "[AR:" && M.Artist.empty()) M.Artist = Value;
-    else if (Tag == "[TI:" && M.Title.empty()) M.Title = Value;
+    if (Tag == "[AR:" && M.Artist.empty())
+      M.Artist = Value;
+    else if (Tag == "[TI:" && M.Title.empty())
+      M.Title = Value;
   }
   return M;
 }

@@ -76,15 +76,12 @@ TRead Load(TMP3TagWriteFile& Rec, bool ExplicitOpen) {
   FUZZ_CHECK(R.HasID3 == Rec.ID3TagValid());
   R.Block = Rec.ID3Block();
   if (std::getenv("VERSEMARK_FUZZ_VERBOSE"))
-    std::fprintf(stderr, "read: id3 %d ver %d start %lld lyrics %zu info %zu images %zu\n",
-                 R.HasID3, R.Lyrics3Ver, static_cast<long long>(R.AreaStart), R.Lyrics.size(),
-                 R.Info.size(), R.Images.size());
+    std::fprintf(stderr, "read: id3 %d ver %d start %lld lyrics %zu info %zu images %zu\n", R.HasID3, R.Lyrics3Ver,
+                 static_cast<long long>(R.AreaStart), R.Lyrics.size(), R.Info.size(), R.Images.size());
   return R;
 }
 
-bool HasTag(const std::string& File) {
-  return File.size() >= 128 && File.compare(File.size() - 128, 3, "TAG") == 0;
-}
+bool HasTag(const std::string& File) { return File.size() >= 128 && File.compare(File.size() - 128, 3, "TAG") == 0; }
 
 // What holds for any read of any file.
 void CheckRead(const TRead& R, const std::string& File) {
@@ -177,8 +174,7 @@ TRead ReadModel(const std::string& F) {
   if (M.HasID3) std::memcpy(M.Block.data(), F.data() + N - 128, 128);
   auto LongRule = [&](std::size_t Ofs, const std::string& Ext) {
     if (!M.HasID3) return std::string();
-    std::string Short =
-        FieldText(std::string_view(reinterpret_cast<const char*>(M.Block.data()) + Ofs, 30));
+    std::string Short = FieldText(std::string_view(reinterpret_cast<const char*>(M.Block.data()) + Ofs, 30));
     if (!Ext.empty() && FieldText(std::string_view(Ext).substr(0, 30)) == Short) return Ext;
     return Short;
   };
@@ -239,9 +235,12 @@ TRead ReadModel(const std::string& F) {
           Pos += Size;
           Consumed += Size;
           std::string First250(Data.substr(0, 250));
-          if (Id == "LYR") M.Lyrics = SplitLinesModel(Data);
-          else if (Id == "INF") M.Info = SplitLinesModel(Data);
-          else if (Id == "AUT") M.Author = First250;
+          if (Id == "LYR")
+            M.Lyrics = SplitLinesModel(Data);
+          else if (Id == "INF")
+            M.Info = SplitLinesModel(Data);
+          else if (Id == "AUT")
+            M.Author = First250;
           else if (Id == "IMG") {
             M.Images = SplitLinesModel(Data);
             for (auto& L : M.Images) L = ImageItemModel(L);
@@ -295,8 +294,7 @@ bool Save(TMP3TagWriteFile& Rec, const TRead& R, const std::string& Before, std:
   FUZZ_CHECK(!Rec.IsOpen());
   After = ReadWhole(TrackPath());
   if (std::getenv("VERSEMARK_FUZZ_VERBOSE"))
-    std::fprintf(stderr, "save: %s, %zu -> %zu bytes\n", Ok ? "written" : "refused",
-                 Before.size(), After.size());
+    std::fprintf(stderr, "save: %s, %zu -> %zu bytes\n", Ok ? "written" : "refused", Before.size(), After.size());
   if (!Ok) {
     FUZZ_CHECK(After == Before);
     return false;
@@ -332,7 +330,8 @@ void CheckOtherWrites(const std::string& File0) {
   // No MPEG audio (no ID3v2 header or frame at its start, no tag at its end):
   // every save is refused and leaves the file as it was.
   const std::size_t TailSize = std::min(File0.size(), kMp3TailBytes);
-  if (!LooksLikeMp3(std::string_view(File0).substr(0, kMp3HeadBytes), std::string_view(File0).substr(File0.size() - TailSize))) {
+  if (!LooksLikeMp3(std::string_view(File0).substr(0, kMp3HeadBytes),
+                    std::string_view(File0).substr(File0.size() - TailSize))) {
     TMP3TagWriteFile Rec;
     Load(Rec, true);
     FUZZ_CHECK(!Rec.WriteLyrics3({"x"}, {}, {}, 2));

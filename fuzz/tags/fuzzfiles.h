@@ -11,13 +11,12 @@
 #include <cstdlib>
 #include <string>
 
-#define FUZZ_CHECK(Cond)                                                          \
-  do {                                                                            \
-    if (!(Cond)) {                                                                \
-      std::fprintf(stderr, "invariant failed at %s:%d: %s\n", __FILE__, __LINE__, \
-                   #Cond);                                                        \
-      std::abort();                                                               \
-    }                                                                             \
+#define FUZZ_CHECK(Cond)                                                                  \
+  do {                                                                                    \
+    if (!(Cond)) {                                                                        \
+      std::fprintf(stderr, "invariant failed at %s:%d: %s\n", __FILE__, __LINE__, #Cond); \
+      std::abort();                                                                       \
+    }                                                                                     \
   } while (0)
 
 namespace fuzzfiles {

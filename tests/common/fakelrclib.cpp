@@ -44,16 +44,26 @@ std::string Decode(const std::string& S) {
 
 const char* Reason(int Status) {
   switch (Status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -375,7 +385,8 @@ void TFakeLrclib::Handle(int Fd) {
   R.Head = Data.substr(0, HeadEnd + 2);
   R.Body = Data.substr(HeadEnd + 4);
   R.At = std::chrono::steady_clock::now();
-  const std::size_t Length = std::min<std::size_t>(std::strtoul(R.Header("Content-Length").c_str(), nullptr, 10), 1 << 22);
+  const std::size_t Length =
+      std::min<std::size_t>(std::strtoul(R.Header("Content-Length").c_str(), nullptr, 10), 1 << 22);
   while (R.Body.size() < Length) {
     if (!Wait(Fd, POLLIN, 10000)) return;
     const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
@@ -393,7 +404,8 @@ void TFakeLrclib::Handle(int Fd) {
       const std::size_t E = std::min(Query.find('&', I), Query.size());
       const std::string Pair = Query.substr(I, E - I);
       const std::size_t Eq = Pair.find('=');
-      if (!Pair.empty()) R.Query[Decode(Pair.substr(0, Eq))] = Eq == std::string::npos ? "" : Decode(Pair.substr(Eq + 1));
+      if (!Pair.empty())
+        R.Query[Decode(Pair.substr(0, Eq))] = Eq == std::string::npos ? "" : Decode(Pair.substr(Eq + 1));
       I = E + 1;
     }
   }
@@ -423,9 +435,10 @@ void TFakeLrclib::Handle(int Fd) {
     --FBusy;
     GCounted = false;
   }
-  const std::string Head = "HTTP/1.1 " + std::to_string(Answer.Status) + " " + Reason(Answer.Status) +
-                           "\r\nContent-Type: application/json\r\nContent-Length: " +
-                           std::to_string(Answer.Body.size()) + "\r\n" + Answer.Headers + "Connection: close\r\n\r\n";
+  const std::string Head =
+      "HTTP/1.1 " + std::to_string(Answer.Status) + " " + Reason(Answer.Status) +
+      "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(Answer.Body.size()) + "\r\n" +
+      Answer.Headers + "Connection: close\r\n\r\n";
   if (S.Kind == TScript::TKind::Trickle) {
     if (!SendAll(Fd, Head)) return;
     for (char C : Answer.Body)
@@ -469,8 +482,8 @@ TFakeLrclib::TAnswer TFakeLrclib::Search(const TRequest& R) {
   for (const TRecord& Rec : FRecords) {
     if (List.size() >= FSearchLimit) break;
     const std::string T = Normalize(Rec.TrackName), A = Normalize(Rec.ArtistName), L = Normalize(Rec.AlbumName);
-    const bool Fits = !Q.empty() ? Holds(T + " " + A + " " + L, Q)
-                                 : Holds(T, Track) && Holds(A, Artist) && Holds(L, Album);
+    const bool Fits =
+        !Q.empty() ? Holds(T + " " + A + " " + L, Q) : Holds(T, Track) && Holds(A, Artist) && Holds(L, Album);
     if (Fits) List.push_back(ToJson(Rec));
   }
   return {200, List.dump(), ""};

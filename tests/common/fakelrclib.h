@@ -42,9 +42,9 @@ class TFakeLrclib {
     TKind Kind = TKind::Answer;
     int Status = 200;
     std::string Body;
-    std::string Headers;  // "Name: value\r\n" lines
+    std::string Headers;                 // "Name: value\r\n" lines
     std::chrono::milliseconds Delay{0};  // before the answer (Trickle: between bytes)
-    std::size_t Times = SIZE_MAX;  // requests it answers; then the service answers again
+    std::size_t Times = SIZE_MAX;        // requests it answers; then the service answers again
 
     static TScript Reply(int Status, std::string Body, std::string Headers = {});
     static TScript Silent();  // takes the request and never answers
@@ -56,7 +56,7 @@ class TFakeLrclib {
   };
 
   struct TRequest {
-    std::string Method, Target, Path;  // Path: the target without its query
+    std::string Method, Target, Path;          // Path: the target without its query
     std::map<std::string, std::string> Query;  // decoded
     std::string Head, Body;
     std::chrono::steady_clock::time_point At;

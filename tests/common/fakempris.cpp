@@ -82,7 +82,8 @@ class TFakeObject : public QDBusVirtualObject {
       S.Url.clear();
       S.LengthUs = 0;
       S.PositionUs = 0;
-    } else if ((Msg.interface() == kPlayer && (Member == QLatin1String("Next") || Member == QLatin1String("Previous"))) ||
+    } else if ((Msg.interface() == kPlayer &&
+                (Member == QLatin1String("Next") || Member == QLatin1String("Previous"))) ||
                (Msg.interface() == kRoot && Member == QLatin1String("Quit"))) {
       // recorded only
     } else if (Msg.interface() == kTrackList && Member == QLatin1String("GetTracksMetadata") && S.HasTrackList) {
@@ -90,9 +91,9 @@ class TFakeObject : public QDBusVirtualObject {
       for (const QDBusObjectPath& Id : qdbus_cast<QList<QDBusObjectPath>>(Args.value(0))) {
         const int I = Id.path().mid(7).toInt();
         if (Id.path().startsWith(QLatin1String("/track/")) && I >= 0 && I < S.TrackUrls.size())
-          Items.append({{QStringLiteral("mpris:trackid"), QVariant::fromValue(Id)},
-                        {S.TrackListUsesUri ? QStringLiteral("xesam:uri") : QStringLiteral("xesam:url"),
-                         S.TrackUrls[I]}});
+          Items.append(
+              {{QStringLiteral("mpris:trackid"), QVariant::fromValue(Id)},
+               {S.TrackListUsesUri ? QStringLiteral("xesam:uri") : QStringLiteral("xesam:url"), S.TrackUrls[I]}});
       }
       Reply = Msg.createReply(QVariant::fromValue(Items));
     } else {
@@ -232,7 +233,8 @@ void TFakeMpris::Seek(qint64 Us) {
 
 void TFakeMpris::Hang() {
   if (FHung.exchange(true) || !FThread->Context) return;
-  QMetaObject::invokeMethod(FThread->Context, [this] { FGate.acquire(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      FThread->Context, [this] { FGate.acquire(); }, Qt::QueuedConnection);
 }
 
 void TFakeMpris::Release() {

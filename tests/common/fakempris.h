@@ -22,23 +22,23 @@ class TFakeMpris {
  public:
   struct TState {
     QString Status = QStringLiteral("Stopped");
-    QString Url;               // "xesam:url"; empty: no current track
-    qint64 LengthUs = 0;       // "mpris:length"
-    qint64 PositionUs = 0;     // "Position"
+    QString Url;                       // "xesam:url"; empty: no current track
+    qint64 LengthUs = 0;               // "mpris:length"
+    qint64 PositionUs = 0;             // "Position"
     qint64 LoadLengthUs = 30'000'000;  // length a file opened by OpenUri gets
     QString TrackId = QStringLiteral("/0");
-    bool HasOpenUri = true;    // false: OpenUri is an unknown method
-    bool PositionFails = false;  // "Position" answers with an error
-    bool ReportsStopped = false; // answers "Stopped" whatever it does, until paused
-    bool HasTrackList = false;   // the TrackList interface lists TrackUrls
+    bool HasOpenUri = true;       // false: OpenUri is an unknown method
+    bool PositionFails = false;   // "Position" answers with an error
+    bool ReportsStopped = false;  // answers "Stopped" whatever it does, until paused
+    bool HasTrackList = false;    // the TrackList interface lists TrackUrls
     QStringList TrackUrls;
     QString DesktopEntry = QStringLiteral("fakeplayer");
     QString Identity = QStringLiteral("Fake player");
-    int AnswerDelayMs = 0;         // every answer waits this long (one at a time)
+    int AnswerDelayMs = 0;  // every answer waits this long (one at a time)
     bool CelluloidOrder = false;
-    bool TrackListUsesUri = false; // track list items carry "xesam:uri", not "xesam:url"
-    qint64 PlayingAtMs = -1;       // CelluloidOrder: when "Playing" follows (ms since the fake began)
-    bool EmitsSignals = true;      // PropertiesChanged after a command changed its status
+    bool TrackListUsesUri = false;  // track list items carry "xesam:uri", not "xesam:url"
+    qint64 PlayingAtMs = -1;        // CelluloidOrder: when "Playing" follows (ms since the fake began)
+    bool EmitsSignals = true;       // PropertiesChanged after a command changed its status
   };
 
   TFakeMpris(const QString& BusAddress, const QString& Suffix);

@@ -43,7 +43,7 @@ struct TFakeUi : ui::TUiSeam, TFakeProcess {
   // What happened, in order.
   std::vector<TMessage> Messages;
   std::vector<TFileDialog> FileDialogs;
-  std::vector<QFont> FontDialogs;   // the font each font dialog started with
+  std::vector<QFont> FontDialogs;  // the font each font dialog started with
   std::vector<QColor> ColorDialogs;
   int DialogCount = 0;
   QString Clipboard;

@@ -214,16 +214,26 @@ std::size_t ContentLength(const std::string& Head) {
 
 const char* Reason(int Status) {
   switch (Status) {
-    case 200: return "OK";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 404:
+      return "Not Found";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
   }
 }
 
@@ -274,8 +284,9 @@ void TTestServer::Handle(int Fd) {
       if (SendAll(Fd, Header(Route.Body.size()) + Route.Body)) Sent = Route.Body.size();
       break;
     case TKind::Endless: {
-      if (!SendAll(Fd, "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
-                       "<TABLE><TR><TH>Artist</TH></TR>\r\n"))
+      if (!SendAll(Fd,
+                   "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
+                   "<TABLE><TR><TH>Artist</TH></TR>\r\n"))
         break;
       std::string Chunk;
       while (Chunk.size() < 65536)

@@ -15,9 +15,9 @@
 class TTestServer {
  public:
   struct TRequest {
-    std::string Target;  // path and query as sent
-    std::string Head;    // request line and headers
-    std::string Body;    // what came behind the headers (Content-Length)
+    std::string Target;         // path and query as sent
+    std::string Head;           // request line and headers
+    std::string Body;           // what came behind the headers (Content-Length)
     std::size_t Sent = 0;       // bytes of the answer's body sent
     bool Ended = false;         // the server is done with the connection
     bool ClientClosed = false;  // ... because the client went away first

@@ -15,8 +15,10 @@ class TXdgDataHome {
     qputenv("XDG_DATA_HOME", Dir.path().toUtf8());
   }
   ~TXdgDataHome() {
-    if (FHad) qputenv("XDG_DATA_HOME", FOld);
-    else qunsetenv("XDG_DATA_HOME");
+    if (FHad)
+      qputenv("XDG_DATA_HOME", FOld);
+    else
+      qunsetenv("XDG_DATA_HOME");
   }
   TXdgDataHome(const TXdgDataHome&) = delete;
   TXdgDataHome& operator=(const TXdgDataHome&) = delete;

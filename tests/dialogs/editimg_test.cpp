@@ -16,7 +16,7 @@ namespace {
 struct TOkRow {
   const char* Name;
   QString File;
-  QString Typed;     // keys typed into the empty time box
+  QString Typed;  // keys typed into the empty time box
   bool Accepted;
   QString TimeText;  // what the editor reads afterwards
 };

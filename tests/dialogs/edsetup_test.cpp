@@ -32,12 +32,18 @@ TEST(SetupForm, ComponentsByName) {
   EXPECT_EQ(F.NB->tabText(1), QStringLiteral("Players"));
   EXPECT_EQ(F.NB->tabText(2), QStringLiteral("Credits"));
   const std::pair<QString, QString> Captions[] = {
-      {F.AlwaysOnTop->text(), "Always on top"},  {F.Fonts->title(), "Fonts and Colors"},
-      {F.SetFontBtn->text(), "Lyrics Font"},     {F.SetFont2Btn->text(), "Extra Info Font"},
-      {F.SetFont3Btn->text(), "ID Fields Font"}, {F.ColorSel->Caption(), "Background"},
-      {F.ColorSel3->Caption(), "Background"},    {F.GroupBox1->title(), "Shell Integration"},
-      {F.Button1->text(), "Add Now"},            {F.Label4->text(), "Versemark v1.12"},
-      {F.BitBtn1->text(), "OK"},                 {F.BitBtn2->text(), "Cancel"},
+      {F.AlwaysOnTop->text(), "Always on top"},
+      {F.Fonts->title(), "Fonts and Colors"},
+      {F.SetFontBtn->text(), "Lyrics Font"},
+      {F.SetFont2Btn->text(), "Extra Info Font"},
+      {F.SetFont3Btn->text(), "ID Fields Font"},
+      {F.ColorSel->Caption(), "Background"},
+      {F.ColorSel3->Caption(), "Background"},
+      {F.GroupBox1->title(), "Shell Integration"},
+      {F.Button1->text(), "Add Now"},
+      {F.Label4->text(), "Versemark v1.12"},
+      {F.BitBtn1->text(), "OK"},
+      {F.BitBtn2->text(), "Cancel"},
   };
   for (const auto& [Shown, Wanted] : Captions) EXPECT_EQ(Shown, Wanted);
   for (int Tag = 1; Tag <= 3; ++Tag) EXPECT_EQ(F.FontButton(Tag)->Tag(), Tag);

@@ -96,8 +96,8 @@ TEST(ImageEntry, SplitsForTheDialogAndBuildsBackTheSameEntry) {
 }
 
 TEST(ImageEntry, WindowsNamesComeBackWithSlashes) {
-  const TImageEntryFields F = SplitImageEntry(QStringLiteral("  art\\front.jpg  ") + T + QStringLiteral(" Cover "),
-                                              QStringLiteral("/music/"));
+  const TImageEntryFields F =
+      SplitImageEntry(QStringLiteral("  art\\front.jpg  ") + T + QStringLiteral(" Cover "), QStringLiteral("/music/"));
   EXPECT_EQ(F.FileName, QStringLiteral("/music/art/front.jpg"));
   EXPECT_EQ(F.Description, QStringLiteral("Cover"));
   EXPECT_EQ(StoredImageName(F.FileName, QStringLiteral("/music/")), QStringLiteral("art/front.jpg"));

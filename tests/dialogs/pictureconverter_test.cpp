@@ -62,15 +62,9 @@ struct TPreviewRow {
 
 TEST_F(Converter, PreviewsByExtension) {
   const TPreviewRow Rows[] = {
-      {"photo.jpg", {40, 30}, IsRed},
-      {"photo.JPEG", {40, 30}, IsRed},
-      {"anim.gif", {4, 3}, IsGreen},
-      {"photo.png", {40, 30}, IsRed},
-      {"photo.bmp", {40, 30}, IsRed},
-      {"corrupt.jpg", {}, nullptr},
-      {"corrupt.gif", {}, nullptr},
-      {"missing.jpg", {}, nullptr},
-      {"missing.png", {}, nullptr},
+      {"photo.jpg", {40, 30}, IsRed}, {"photo.JPEG", {40, 30}, IsRed}, {"anim.gif", {4, 3}, IsGreen},
+      {"photo.png", {40, 30}, IsRed}, {"photo.bmp", {40, 30}, IsRed},  {"corrupt.jpg", {}, nullptr},
+      {"corrupt.gif", {}, nullptr},   {"missing.jpg", {}, nullptr},    {"missing.png", {}, nullptr},
       {"notes.txt", {}, nullptr},
   };
   for (const TPreviewRow& R : Rows) {

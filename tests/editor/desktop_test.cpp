@@ -53,7 +53,8 @@ TEST(WindowTitle, FileNamesAreShownAsTheyStand) {
       {"/music/Live [*] take.mp3", "Live [*][*] take.mp3[*] \u2014 Versemark"},
       {"/music/odd[*]", "odd[*][*][*] \u2014 Versemark"},
   };
-  for (const auto& R : Rows) EXPECT_EQ(EditorWindowTitle(QString::fromUtf8(R.Path)), QString::fromUtf8(R.Title)) << R.Path;
+  for (const auto& R : Rows)
+    EXPECT_EQ(EditorWindowTitle(QString::fromUtf8(R.Path)), QString::fromUtf8(R.Title)) << R.Path;
   // Qt shows a doubled placeholder as one, and the last single one as the marker.
   QWidget W;
   W.setWindowTitle(EditorWindowTitle(QStringLiteral("/music/odd[*]")));
@@ -111,8 +112,10 @@ TEST_F(PortalTest, PortalDialogsOnlyWhereAPortalOffersAFileChooser) {
   } const Rows[] = {
       {"a platform theme chosen", [](PortalTest& T) { T.Vars["QT_QPA_PLATFORMTHEME"] = "kde"; }},
       {"no session bus", [](PortalTest& T) { T.Vars.erase("DBUS_SESSION_BUS_ADDRESS"); }},
-      {"no portal theme plugin", [](PortalTest& T) { QFile::remove(T.P("qt/platformthemes/libqxdgdesktopportal.so")); }},
-      {"no portal service", [](PortalTest& T) { QFile::remove(T.P("share/dbus-1/services/org.freedesktop.portal.Desktop.service")); }},
+      {"no portal theme plugin",
+       [](PortalTest& T) { QFile::remove(T.P("qt/platformthemes/libqxdgdesktopportal.so")); }},
+      {"no portal service",
+       [](PortalTest& T) { QFile::remove(T.P("share/dbus-1/services/org.freedesktop.portal.Desktop.service")); }},
       {"a backend without a file chooser",
        [](PortalTest& T) {
          T.Touch("share/xdg-desktop-portal/portals/gtk.portal",

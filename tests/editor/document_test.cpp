@@ -128,8 +128,8 @@ TEST_F(EditorTest, RecentFilesFollowTheTracksOpened) {
   EXPECT_EQ(RecentCaptions(F), (QStringList{"1. " + Tracks[1], "2. " + Tracks[0]}));
   for (int I = 2; I < 7; ++I) F.LoadTrack(Tracks[I]);
   // a, b, c.d.e, d, e were left in this order (a was already there): f is open.
-  EXPECT_EQ(RecentCaptions(F), (QStringList{"1. " + Tracks[5], "2. " + Tracks[4], "3. " + Tracks[3],
-                                            "4. " + Tracks[2], "5. " + Tracks[1]}));
+  EXPECT_EQ(RecentCaptions(F), (QStringList{"1. " + Tracks[5], "2. " + Tracks[4], "3. " + Tracks[3], "4. " + Tracks[2],
+                                            "5. " + Tracks[1]}));
   // A name with several points opens whole.
   QAction* Entry = F.RecentFiles1->actions()[3];
   F.RecentFiles1->triggered(Entry);

@@ -161,8 +161,8 @@ TEST_F(ImagesTest, EditShowsTheEntryAndReplacesIt) {
   Form->ImagesSL->SetItemIndex(1);
   AnswerDialog(Music() + "art/back.jpg", "Back", "00:07");
   Form->EditImgBtn->click();
-  EXPECT_EQ(Entries(), (QStringList{"art/front.jpg\tCover\t[01:25]", "art/back.jpg\tBack\t[00:07]",
-                                    "/pics/x.jpg\t \t[02:00]"}));
+  EXPECT_EQ(Entries(),
+            (QStringList{"art/front.jpg\tCover\t[01:25]", "art/back.jpg\tBack\t[00:07]", "/pics/x.jpg\t \t[02:00]"}));
   EXPECT_EQ(Form->ImagesSL->ItemIndex(), 1);
   EXPECT_TRUE(Form->Modified);
   // Clearing the time takes the time field away.

@@ -76,7 +76,8 @@ TEST_F(ImportExportTest, TextImportTakesAnyLineEndAndEncoding) {
     edtest::WriteAll(Name, R.Bytes);
     Fake.OpenNames = {Name};
     Form->Import1->trigger();
-    EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{"one", "two", "", QString::fromUtf8("d\xC3\xA9j\xC3\xA0")})) << R.Name;
+    EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{"one", "two", "", QString::fromUtf8("d\xC3\xA9j\xC3\xA0")}))
+        << R.Name;
   }
   EXPECT_EQ(Fake.FileDialogs.back().Params.Title, "Import Lyrics");
   EXPECT_EQ(Fake.FileDialogs.back().Params.Filter, "Lyric Texts|*.txt|Any File|*.*");
@@ -157,8 +158,7 @@ TEST_F(ImportExportTest, LrcRoundTripFillsArtistAndTitle) {
   EXPECT_EQ(Fake.FileDialogs.back().Params.FileName, Lrc);
   EXPECT_EQ(Fake.FileDialogs.back().Params.Filter, "LRC Lyrics|*.lrc|Any File|*.*");
   EXPECT_TRUE(Fake.Messages.empty());
-  EXPECT_EQ(edtest::ReadAll(Lrc),
-            "[ar:S\xC3\xA4nger]\r\n[ti:Song]\r\nAbout it\r\n[00:05]Hello\r\n[00:00]no stamp\r\n");
+  EXPECT_EQ(edtest::ReadAll(Lrc), "[ar:S\xC3\xA4nger]\r\n[ti:Song]\r\nAbout it\r\n[00:05]Hello\r\n[00:00]no stamp\r\n");
 
   // Into a track whose tag has no title or artist: they come from the file.
   const QString Other = Path("other.mp3");

@@ -75,7 +75,8 @@ TEST_F(LrclibEditorTest, F12SearchesLrclibAndTheChangeIsOneUndoStep) {
   Form->GetfromLyricsServer1->trigger();
   EXPECT_EQ(Seen, (QStringList{"Blue Sky", "Red River", "", "Track length: 3:07"}));
   ASSERT_EQ(Fake.Messages.size(), 1u);
-  EXPECT_EQ(Fake.Messages[0].Text, "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
+  EXPECT_EQ(Fake.Messages[0].Text,
+            "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
   EXPECT_EQ(Form->Album->text(), "First Light");
   EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{"[00:05]Boats", "[00:10]Sail"}));
   EXPECT_TRUE(Form->Modified);

@@ -39,8 +39,7 @@ class LyricsImportTest : public EditorTest {
 // Refused before anything is read or changed; a pipe without a writer does
 // not hang the import.
 TEST_F(LyricsImportTest, RefusalsLeaveTheLyrics) {
-  const QString Fifo = Path("pipe.lrc"), Folder = Path("folder.lrc"), Big = Path("big.lrc"),
-                Wide = Path("wide.lrc");
+  const QString Fifo = Path("pipe.lrc"), Folder = Path("folder.lrc"), Big = Path("big.lrc"), Wide = Path("wide.lrc");
   ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
   ASSERT_TRUE(QDir().mkpath(Folder));
   edtest::WriteAll(Big, "[00:01]" + std::string(kMaxImportFile, 'x'));
@@ -79,8 +78,7 @@ TEST_F(LyricsImportTest, LongLinesAreCutWithANote) {
   const QString Name = Path("long.txt");
   edtest::WriteAll(Name, std::string(600, 'a') + "\n" + std::string(501, 'b') + "\nshort\n" + std::string(502, 'c'));
   Import(Name, false);
-  EXPECT_EQ(Form->Lyrics->Lines(),
-            (QStringList{QString(501, 'a'), QString(501, 'b'), "short", QString(501, 'c')}));
+  EXPECT_EQ(Form->Lyrics->Lines(), (QStringList{QString(501, 'a'), QString(501, 'b'), "short", QString(501, 'c')}));
   ASSERT_EQ(Fake.Messages.size(), 1u);
   EXPECT_EQ(Fake.Messages[0].Text, "2 lines longer than 501 characters were cut.");
   EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Information);

@@ -34,8 +34,8 @@ TEST(Memo, PositionsAndSelections) {
   M.SetText("ab\r\n\r\ncd");
   struct {
     int Win, Doc, Back;
-  } const Rows[] = {{0, 0, 0}, {2, 2, 2}, {3, 2, 2} /* between CR and LF */, {4, 3, 4},
-                    {6, 4, 6}, {8, 6, 8},  {99, 6, 8}};
+  } const Rows[] = {{0, 0, 0}, {2, 2, 2}, {3, 2, 2} /* between CR and LF */, {4, 3, 4}, {6, 4, 6},
+                    {8, 6, 8}, {99, 6, 8}};
   for (const auto& R : Rows) {
     EXPECT_EQ(M.ToDocPos(R.Win), R.Doc) << R.Win;
     EXPECT_EQ(M.ToWinPos(M.ToDocPos(R.Win)), R.Back) << R.Win;

@@ -142,7 +142,13 @@ TEST_F(EditorMpvTest, PlayingLineAndSyncFromHereFollowMpv) {
   F.Lyrics->SetLines(Lines);
   F.Timer1->stop();  // the test ticks itself, so tick and check see one position
   F.BtnPlay->click();
-  ASSERT_TRUE(WaitFor([&] { F.Timer1Timer(); return F.LastPos >= 2; }, kLong)) << "mpv does not play";
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        F.Timer1Timer();
+        return F.LastPos >= 2;
+      },
+      kLong))
+      << "mpv does not play";
   EXPECT_EQ(F.PlayingLine->Line(), 1) << "the latest stamp at or before the position";
   EXPECT_EQ(F.Lyrics->extraSelections().size(), 1);
   EXPECT_TRUE(F.SyncFromHere1->isEnabled());
@@ -155,7 +161,12 @@ TEST_F(EditorMpvTest, PlayingLineAndSyncFromHereFollowMpv) {
   EXPECT_EQ(F.Lyrics->Lines()[2], Stamp(Now) + "line 2");
   EXPECT_EQ(F.Lyrics->Lines()[29], Stamp(Now + 27) + "line 29");
   EXPECT_EQ(F.Lyrics->Lines()[1], Lines[1]);
-  ASSERT_TRUE(WaitFor([&] { F.Timer1Timer(); return F.LastPos >= Now + 1; }, kLong));
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        F.Timer1Timer();
+        return F.LastPos >= Now + 1;
+      },
+      kLong));
   EXPECT_EQ(F.PlayingLine->Line(), F.LastPos - Now + 2) << "the band follows the synced stamps";
 
   Stop();

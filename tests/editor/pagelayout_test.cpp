@@ -33,7 +33,8 @@ class PageLayoutTest : public EditorTest {
 // arrow of the lyrics box, the note of the Tag page, the information box and
 // the image preview whole; at the default fonts and at larger ones.
 TEST_F(PageLayoutTest, AtTheSmallestSizeEveryPageIsWhole) {
-  for (const char* Ini : {"", "[Versemark]\nFont=16,0, ,DejaVu Sans\nFont2=16,0, ,DejaVu Sans\nFont3=16,0, ,DejaVu Sans\n"}) {
+  for (const char* Ini :
+       {"", "[Versemark]\nFont=16,0, ,DejaVu Sans\nFont2=16,0, ,DejaVu Sans\nFont3=16,0, ,DejaVu Sans\n"}) {
     WriteIni(Ini);
     Start();
     ShowActive();

@@ -59,8 +59,8 @@ TEST_F(PagesTest, ExtendedLabelsTurnRedPastThirtyCharacters) {
 TEST_F(PagesTest, TabGoesThroughTheTagFieldsAsTheyStand) {
   Form->NB->setCurrentWidget(Form->TagPage);
   Form->Title->setFocus();
-  for (QWidget* Next : std::initializer_list<QWidget*>{Form->Artist, Form->Album, Form->Year, Form->Genre,
-                                                        Form->Comment}) {
+  for (QWidget* Next :
+       std::initializer_list<QWidget*>{Form->Artist, Form->Album, Form->Year, Form->Genre, Form->Comment}) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Next) << Next->objectName().toStdString();
   }
@@ -168,9 +168,9 @@ TEST_F(PagesTest, TimeStampShortcutsReachTheirCommands) {
 
 TEST_F(PagesTest, EveryFieldMarksTheTrackModified) {
   const std::vector<std::function<void()>> Edits{
-      [&] { Form->Year->setText("1"); },       [&] { Form->Comment->setText("c"); },
+      [&] { Form->Year->setText("1"); },        [&] { Form->Comment->setText("c"); },
       [&] { Form->Genre->setCurrentIndex(3); }, [&] { Form->LyricsAuthor->setText("a"); },
-      [&] { Form->ExtraInfo->SetText("i"); },  [&] { Form->Lyrics->SetText("l"); },
+      [&] { Form->ExtraInfo->SetText("i"); },   [&] { Form->Lyrics->SetText("l"); },
       [&] { Form->Album->setText("b"); },
   };
   for (std::size_t I = 0; I < Edits.size(); ++I) {

@@ -35,8 +35,8 @@ TEST(Settings, NumbersAndTheOnTopFlag) {
     const char* Value;
     std::int32_t Number;
     bool OnTop;
-  } const Rows[] = {{"1", 1, true},      {" 1 ", 1, true},   {"yes", 0, false}, {"true", 0, false},
-                    {"$10", 16, false},  {"-5", -5, false},  {"12x", 0, false}, {"", 0, false}};
+  } const Rows[] = {{"1", 1, true},     {" 1 ", 1, true},  {"yes", 0, false}, {"true", 0, false},
+                    {"$10", 16, false}, {"-5", -5, false}, {"12x", 0, false}, {"", 0, false}};
   for (const auto& R : Rows) {
     TEditorSettings S;
     const std::string V = R.Value;
@@ -62,8 +62,7 @@ TEST(Settings, WrittenInOrderAndReadBack) {
   ASSERT_TRUE(WriteSettings(T, S));
   EXPECT_EQ(T.Keys("Versemark"),
             (std::vector<std::string>{"Unknown", "Screen_x", "Screen_y", "Screen_xs", "Screen_ys", "Path", "Font",
-                                      "Font2", "Font3", "Color1", "Color2", "Color3", "OnTop", "Recent1",
-                                      "Recent3"}));
+                                      "Font2", "Font3", "Color1", "Color2", "Color3", "OnTop", "Recent1", "Recent3"}));
   EXPECT_EQ(T.Read("Versemark", "OnTop", "?"), "1");
   EXPECT_EQ(T.Read("Versemark", "Color1", "?"), "-2147483643");
   TEditorSettings R;
@@ -142,9 +141,17 @@ TEST(TimeText, MinutesAndSeconds) {
   struct {
     std::int32_t Seconds;
     const char* Text;
-  } const Rows[] = {{0, "00:00"},         {59, "00:59"},          {61, "01:01"},       {600, "10:00"},
-                    {5999, "99:59"},      {6000, "100:00"},       {7627, "127:07"},    {-1, "00:-1"},
-                    {-61, "-1:-1"},       {INT32_MAX, "35791394:07"}, {INT32_MIN, "-35791394:-8"}};
+  } const Rows[] = {{0, "00:00"},
+                    {59, "00:59"},
+                    {61, "01:01"},
+                    {600, "10:00"},
+                    {5999, "99:59"},
+                    {6000, "100:00"},
+                    {7627, "127:07"},
+                    {-1, "00:-1"},
+                    {-61, "-1:-1"},
+                    {INT32_MAX, "35791394:07"},
+                    {INT32_MIN, "-35791394:-8"}};
   for (const auto& R : Rows) EXPECT_EQ(TimeText(R.Seconds), R.Text) << R.Seconds;
 }
 
@@ -168,7 +175,7 @@ TEST(FontText, ToTextAndBack) {
       {"12,-2147483640, B,Arial", 12, true, false, false, false, clWindowText, "Arial"},
       {"9,255, IUS,DejaVu Serif", 9, false, true, true, true, 255, "DejaVu Serif"},
       {"14,0, ,Name, with comma", 14, false, false, false, false, 0, "Name, with comma"},
-      {"0", 10, false, false, false, false, 7, "Keep"},        // size 0: unchanged
+      {"0", 10, false, false, false, false, 7, "Keep"},               // size 0: unchanged
       {"big,0, B,Arial", 10, false, false, false, false, 7, "Keep"},  // no number: unchanged
       {"", 10, false, false, false, false, 7, "Keep"},
   };
@@ -217,8 +224,7 @@ TEST_F(FileCheckTest, ATouchWithinTheSameStampIsCaught) {
 TEST_F(FileCheckTest, AChangeWithItsTimesSetBackIsCaught) {
   Write("abc");
   const TFileState Read = TFileState::Of(Name());
-  const timespec Times[2] = {{0, UTIME_OMIT},
-                             {Read.Id.MTimeNs / 1000000000, Read.Id.MTimeNs % 1000000000}};
+  const timespec Times[2] = {{0, UTIME_OMIT}, {Read.Id.MTimeNs / 1000000000, Read.Id.MTimeNs % 1000000000}};
   ::usleep(20000);  // a later change time, also on coarse clocks
   Write("abd");
   ASSERT_EQ(::utimensat(AT_FDCWD, Name().c_str(), Times, 0), 0);

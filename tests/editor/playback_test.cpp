@@ -65,9 +65,8 @@ TEST_F(SyncTest, PlaybackButtonsSendTheirMessages) {
   Form->BtnPlay->click();
   EXPECT_TRUE(Player.Log.empty());
   EXPECT_TRUE(Fake.Messages.empty());
-  EXPECT_EQ(Fake.Started, (std::vector<QStringList>{{QFile::decodeName(QByteArray::fromStdString(WinampDir)) +
-                                                         "WINAMP.EXE",
-                                                     Name}}));
+  EXPECT_EQ(Fake.Started,
+            (std::vector<QStringList>{{QFile::decodeName(QByteArray::fromStdString(WinampDir)) + "WINAMP.EXE", Name}}));
 }
 
 TEST_F(SyncTest, PlayTakesTheNameAsShownUnlessItIsBlank) {
@@ -93,10 +92,8 @@ TEST_F(SyncTest, ShowTimesWritesLengthAndPosition) {
     std::int32_t Len, Pos;
     const char *LenText, *PosText;
   } Rows[] = {
-      {"playing", true, 7627, 61'234, "127:07", "01:01"},
-      {"no fractions", true, 30, 59'999, "00:30", "00:59"},
-      {"nothing loaded", true, -1, 0, "00:-1", "00:00"},
-      {"just before the start", true, 30, -1'500, "00:30", "00:-1"},
+      {"playing", true, 7627, 61'234, "127:07", "01:01"}, {"no fractions", true, 30, 59'999, "00:30", "00:59"},
+      {"nothing loaded", true, -1, 0, "00:-1", "00:00"},  {"just before the start", true, 30, -1'500, "00:30", "00:-1"},
       {"no player", false, 30, 5'000, "00:00", "00:00"},
   };
   TEditForm& F = Open();
@@ -377,8 +374,8 @@ TEST_F(MprisSyncTest, AHungPlayerNeverHoldsTheWindowAndShowsZeroOnceItsTimeIsUp)
       },
       10'000));
   const QStringList Calls = Player->Calls();
-  EXPECT_FALSE(Calls.contains("Pause") || Calls.contains("Play")) << "no button pressed while it hung was sent: "
-                                                                     << Calls.join(", ").toStdString();
+  EXPECT_FALSE(Calls.contains("Pause") || Calls.contains("Play"))
+      << "no button pressed while it hung was sent: " << Calls.join(", ").toStdString();
 }
 
 }  // namespace

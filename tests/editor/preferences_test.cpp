@@ -84,7 +84,8 @@ TEST_F(PreferencesTest, DialogShowsTheSettingsAndOkStoresAndAppliesTheChanges) {
   EXPECT_EQ(Form->Lyrics->font().family(), Chosen.family());
   EXPECT_EQ(Form->Lyrics->font().pointSize(), 13);
   EXPECT_FALSE(Form->Lyrics->font().italic());
-  EXPECT_EQ(Form->Lyrics->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0)) << "the font keeps its colour";
+  EXPECT_EQ(Form->Lyrics->palette().color(QPalette::Active, QPalette::Text), QColor(255, 0, 0))
+      << "the font keeps its colour";
   EXPECT_EQ(Form->ExtraInfo->palette().color(QPalette::Active, QPalette::Base), QColor(255, 0, 0));
   EXPECT_EQ(Form->Title->palette().color(QPalette::Active, QPalette::Base), QColor(0, 0, 255));
   EXPECT_FALSE(OnTop(Form.get()));

@@ -167,7 +167,8 @@ TEST_F(RecoveryFolderTest, OnlyTheUsersOwnRegularFileIsRead) {
       {"a link to a record", [&] { ASSERT_EQ(symlink(Elsewhere.c_str(), Name.c_str()), 0); }},
       {"a FIFO", [&] { ASSERT_EQ(mkfifo(Name.c_str(), 0600), 0); }},
       {"a folder", [&] { ASSERT_EQ(mkdir(Name.c_str(), 0700), 0); }},
-      {"another user's file", [&] {
+      {"another user's file",
+       [&] {
          ASSERT_TRUE(QFile::copy(QFile::decodeName(QByteArray::fromStdString(Elsewhere)),
                                  QFile::decodeName(QByteArray::fromStdString(Name))));
          if (chown(Name.c_str(), 65534, 65534) != 0) GTEST_SKIP() << "cannot give a file away here";

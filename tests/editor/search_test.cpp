@@ -81,7 +81,8 @@ TEST_F(SearchTest, YesFillsTheLyricsAndTheTags) {
   ASSERT_EQ(Searched.size(), 1u);
   EXPECT_EQ(Searched[0], (QStringList{"Blue Sky", "", ""}));
   ASSERT_EQ(Fake.Messages.size(), 1u);
-  EXPECT_EQ(Fake.Messages[0].Text, "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
+  EXPECT_EQ(Fake.Messages[0].Text,
+            "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
   EXPECT_EQ(Form->Title->text(), "Blue Sky");
   EXPECT_EQ(Form->Artist->text(), "Red River");
   EXPECT_EQ(Form->Album->text(), "First Light");

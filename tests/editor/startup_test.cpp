@@ -104,8 +104,9 @@ TEST_F(EditorTest, EmptyFontKeysTakeTheLyricsFontAndOtherLinesStay) {
 }
 
 TEST_F(EditorTest, FontsAndColoursAreApplied) {
-  WriteIni("[Versemark]\nFont=15,255, I,DejaVu Serif\nFont3=11,-2147483640, B,DejaVu Sans\n"
-           "Color1=65280\nColor2=-2147483633\nColor3=16711680\n");
+  WriteIni(
+      "[Versemark]\nFont=15,255, I,DejaVu Serif\nFont3=11,-2147483640, B,DejaVu Sans\n"
+      "Color1=65280\nColor2=-2147483633\nColor3=16711680\n");
   Start();
   // Without a track the fields are disabled: the colours set are those of
   // the enabled fields (the disabled look is the field look tests').
@@ -116,7 +117,8 @@ TEST_F(EditorTest, FontsAndColoursAreApplied) {
   EXPECT_EQ(Form->Lyrics->palette().color(On, QPalette::Text), QColor(255, 0, 0));
   EXPECT_EQ(Form->Lyrics->palette().color(On, QPalette::Base), QColor(0, 255, 0));
   // System colours come from the palette: -2147483633 is the button face.
-  EXPECT_EQ(Form->ExtraInfo->palette().color(On, QPalette::Base), QGuiApplication::palette().color(On, QPalette::Button));
+  EXPECT_EQ(Form->ExtraInfo->palette().color(On, QPalette::Base),
+            QGuiApplication::palette().color(On, QPalette::Button));
   for (QWidget* W : std::initializer_list<QWidget*>{Form->Title, Form->Genre, Form->Comment, Form->LyricsAuthor}) {
     EXPECT_TRUE(W->font().bold()) << W->objectName().toStdString();
     EXPECT_EQ(W->font().pointSize(), 11) << W->objectName().toStdString();
@@ -133,13 +135,13 @@ TEST_F(EditorTest, FontsAndColoursAreApplied) {
 TEST_F(EditorTest, ToolbarScalesWithTheScreen) {
   Start();
   TEditForm& F = *Form;
-  const std::vector<QToolButton*> Buttons{F.LoadListBtn, F.SaveListBtn,      F.BtnPlay,      F.BtnPause,
-                                          F.btnStop,     F.btnPrev,          F.btnNext,      F.TimestampModeBtn,
-                                          F.TimeStampBtn, F.DeleteBtn,       F.FollowBtn,    F.ServerBtn,
-                                          F.LyricsBtn};
+  const std::vector<QToolButton*> Buttons{F.LoadListBtn, F.SaveListBtn, F.BtnPlay,          F.BtnPause,     F.btnStop,
+                                          F.btnPrev,     F.btnNext,     F.TimestampModeBtn, F.TimeStampBtn, F.DeleteBtn,
+                                          F.FollowBtn,   F.ServerBtn,   F.LyricsBtn};
   struct {
     int ScreenW, ScreenH, W, H, Step;
-  } const Rows[] = {{1024, 768, 30, 26, 34}, {2048, 1536, 60, 52, 68}, {640, 480, 26, 26, 29} /* 1.85 times the glyph at least */};
+  } const Rows[] = {
+      {1024, 768, 30, 26, 34}, {2048, 1536, 60, 52, 68}, {640, 480, 26, 26, 29} /* 1.85 times the glyph at least */};
   for (const auto& R : Rows) {
     F.ScaleToolbar(R.ScreenW, R.ScreenH);
     EXPECT_EQ(F.ButtonsPanel->height(), R.H + 6) << R.ScreenW;
@@ -217,14 +219,14 @@ TEST_F(EditorTest, CommandsCarryTheirCaptionsShortcutsAndHints) {
   }
   // Without a track: the fields and the track's commands are off.
   for (QWidget* W : std::initializer_list<QWidget*>{F.Title, F.Artist, F.Album, F.Year, F.Genre, F.Comment, F.Lyrics,
-                                                     F.LyricsAuthor, F.ExtraInfo})
+                                                    F.LyricsAuthor, F.ExtraInfo})
     EXPECT_FALSE(W->isEnabled()) << W->objectName().toStdString();
   for (QAction* A : {F.Open1, F.OpenPlayingmp31, F.StartPlugin1, F.Setup1, F.Exit1, F.DeleteALLtimestamps1})
     EXPECT_TRUE(A->isEnabled()) << A->text().toStdString();
   for (QAction* A : {F.Save1, F.Copy1, F.Import1, F.GetfromLyricsServer1, F.RecentFiles1->menuAction()})
     EXPECT_FALSE(A->isEnabled()) << A->text().toStdString();
   for (QWidget* W : std::initializer_list<QWidget*>{F.AddImgBtn, F.EditImgBtn, F.DeleteImgBtn, F.MoveUpImgBtn,
-                                                     F.MoveDownImgBtn, F.ImagesSL})
+                                                    F.MoveDownImgBtn, F.ImagesSL})
     EXPECT_TRUE(W->isEnabled()) << W->objectName().toStdString();
   EXPECT_EQ(F.MoveUpImgBtn->toolTip(), "Move image up");
   EXPECT_EQ(F.MoveDownImgBtn->toolTip(), "Move image down");

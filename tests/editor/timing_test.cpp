@@ -74,16 +74,14 @@ TEST_F(TimingTest, ShiftMovesTheStampsOfTheChosenLines) {
     QString Result;
     QString Message;  // what is said of clamped stamps
   } Rows[] = {
-      {"all lines, later", 3, 0, TShiftRange::All, 250,
-       "[00:08]one\r\n[00:13][01:13]two\r\nthree\r\n[00:23]four", ""},
+      {"all lines, later", 3, 0, TShiftRange::All, 250, "[00:08]one\r\n[00:13][01:13]two\r\nthree\r\n[00:23]four", ""},
       {"all lines, earlier past zero", 3, 0, TShiftRange::All, -700,
        "[00:00]one\r\n[00:03][01:03]two\r\nthree\r\n[00:13]four",
        "1 time stamp would have gone below 00:00: it is [00:00] now."},
-      {"several past zero", 3, 0, TShiftRange::All, -1'100,
-       "[00:00]one\r\n[00:00][00:59]two\r\nthree\r\n[00:09]four",
+      {"several past zero", 3, 0, TShiftRange::All, -1'100, "[00:00]one\r\n[00:00][00:59]two\r\nthree\r\n[00:09]four",
        "2 time stamps would have gone below 00:00: they are [00:00] now."},
-      {"selected lines", 15, 18, TShiftRange::Selection, 100,
-       "[00:05]one\r\n[00:11][01:11]two\r\nthree\r\n[00:20]four", ""},
+      {"selected lines", 15, 18, TShiftRange::Selection, 100, "[00:05]one\r\n[00:11][01:11]two\r\nthree\r\n[00:20]four",
+       ""},
       {"selection ending at a line start", 12, 26, TShiftRange::Selection, 100,
        "[00:05]one\r\n[00:11][01:11]two\r\nthree\r\n[00:20]four", ""},
       {"from the caret's line", 33, 0, TShiftRange::FromCaret, -100,
@@ -283,8 +281,11 @@ TEST_F(TimingTest, StampDelayIsTakenOffAtEveryStampingCommand) {
     const char* Row;
     TCommand Command;
   } Commands[] = {
-      {"Ctrl+T", PasteKey},       {"Ctrl+Enter", ReplaceKey}, {"click mode, left", ClickLeft},
-      {"click mode, right", ClickRight}, {"sync from here", Sync},
+      {"Ctrl+T", PasteKey},
+      {"Ctrl+Enter", ReplaceKey},
+      {"click mode, left", ClickLeft},
+      {"click mode, right", ClickRight},
+      {"sync from here", Sync},
   };
   const struct {
     const char* Row;
@@ -312,21 +313,35 @@ TEST_F(TimingTest, StampDelayIsTakenOffAtEveryStampingCommand) {
       F.Lyrics->SetSelStart(C.Command == ClickLeft || C.Command == ClickRight ? 3 : 1);
       F.TimestampModeBtn->setChecked(C.Command == ClickLeft || C.Command == ClickRight);
       switch (C.Command) {
-        case PasteKey: QTest::keyClick(F.Lyrics, Qt::Key_T, Qt::ControlModifier); break;
-        case ReplaceKey: QTest::keyClick(F.Lyrics, Qt::Key_Return, Qt::ControlModifier); break;
-        case ClickLeft: QTest::mouseClick(View, Qt::LeftButton, {}, LinePoint(0, 8)); break;
+        case PasteKey:
+          QTest::keyClick(F.Lyrics, Qt::Key_T, Qt::ControlModifier);
+          break;
+        case ReplaceKey:
+          QTest::keyClick(F.Lyrics, Qt::Key_Return, Qt::ControlModifier);
+          break;
+        case ClickLeft:
+          QTest::mouseClick(View, Qt::LeftButton, {}, LinePoint(0, 8));
+          break;
         case ClickRight:
           QTest::mouseClick(F.windowHandle(), Qt::RightButton, {}, View->mapTo(&F, LinePoint(0, 8)));
           break;
-        case Sync: QTest::keyClick(F.Lyrics, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier); break;
+        case Sync:
+          QTest::keyClick(F.Lyrics, Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+          break;
       }
       const QString Line = F.Lyrics->Lines()[0];
       switch (C.Command) {
         case PasteKey:
         case ReplaceKey:
-        case ClickLeft: EXPECT_EQ(Line, D.Stamp + QString("a")); break;
-        case ClickRight: EXPECT_EQ(Line, "[00:40]" + (D.Stamp + QString("a"))); break;
-        case Sync: EXPECT_EQ(Line, D.Stamp + QString("a")); break;
+        case ClickLeft:
+          EXPECT_EQ(Line, D.Stamp + QString("a"));
+          break;
+        case ClickRight:
+          EXPECT_EQ(Line, "[00:40]" + (D.Stamp + QString("a")));
+          break;
+        case Sync:
+          EXPECT_EQ(Line, D.Stamp + QString("a"));
+          break;
       }
       EXPECT_EQ(F.PlayOfs->text(), QString("00:%1").arg(D.PositionMs / 1000, 2, 10, QChar('0')))
           << "the display shows the position itself";

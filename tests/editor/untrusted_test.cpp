@@ -77,8 +77,9 @@ TEST_F(EditorTest, NamesThatAreNotUtf8AreRefusedWithAMessage) {
   ASSERT_GE(Fd, 0);
   ASSERT_EQ(::write(Fd, "\xFF\xFB\x90\x00", 4), 4);
   ::close(Fd);
-  const QString Says = QStringLiteral("Cannot open %1: its name is not UTF-8 text, which Versemark cannot use. "
-                                      "Rename the file.")
+  const QString Says = QStringLiteral(
+                           "Cannot open %1: its name is not UTF-8 text, which Versemark cannot use. "
+                           "Rename the file.")
                            .arg(Text);
   // On the command line.
   Start({Text});

@@ -42,16 +42,16 @@ TEST_P(CommandPrefill, FillsTheSearchFromTheTrack) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, CommandPrefill,
-    ::testing::Values(
-        TPrefillRow{"NameOfTheTrack", "", "", "", "/music/My Song.mp3", "My Song", "", ""},
-        TPrefillRow{"NameUpToItsFirstDot", "", "", "", "/music/Live.At.Home.mp3", "Live", "", ""},
-        TPrefillRow{"NameOnly", "", "", "", "Plain.mp3", "Plain", "", ""},
-        TPrefillRow{"NonAsciiName", "", "", "", QString::fromUtf8("/m/Caf\xC3\xA9 Song.mp3"),
-                    QString::fromUtf8("Caf\xC3\xA9 Song"), "", ""},
-        TPrefillRow{"LongFolder", "", "", "", "/" + QString(300, 'd') + "/Deep.mp3", "Deep", "", ""},
-        TPrefillRow{"AnyFieldUsesTheFields", "", "Red River", "", "/music/My Song.mp3", "", "Red River", ""},
-        TPrefillRow{"AllFields", "Blue Sky", "Red River", "First Light", "/m/x.mp3", "Blue Sky", "Red River",
-                    "First Light"}),
+    ::testing::Values(TPrefillRow{"NameOfTheTrack", "", "", "", "/music/My Song.mp3", "My Song", "", ""},
+                      TPrefillRow{"NameUpToItsFirstDot", "", "", "", "/music/Live.At.Home.mp3", "Live", "", ""},
+                      TPrefillRow{"NameOnly", "", "", "", "Plain.mp3", "Plain", "", ""},
+                      TPrefillRow{"NonAsciiName", "", "", "", QString::fromUtf8("/m/Caf\xC3\xA9 Song.mp3"),
+                                  QString::fromUtf8("Caf\xC3\xA9 Song"), "", ""},
+                      TPrefillRow{"LongFolder", "", "", "", "/" + QString(300, 'd') + "/Deep.mp3", "Deep", "", ""},
+                      TPrefillRow{"AnyFieldUsesTheFields", "", "Red River", "", "/music/My Song.mp3", "", "Red River",
+                                  ""},
+                      TPrefillRow{"AllFields", "Blue Sky", "Red River", "First Light", "/m/x.mp3", "Blue Sky",
+                                  "Red River", "First Light"}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 // Runs the command over the Blue Sky pages, taking the first title.
@@ -82,7 +82,8 @@ TEST_F(Command, YesTakesLyricsAndTags) {
   EXPECT_EQ(R->Tags->Artist, "Red River");
   EXPECT_EQ(R->Tags->Album, "First Light");
   ASSERT_EQ(Fake.Messages.size(), 1u);
-  EXPECT_EQ(Fake.Messages[0].Text, "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
+  EXPECT_EQ(Fake.Messages[0].Text,
+            "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
   EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Confirmation);
   EXPECT_EQ(Fake.Messages[0].Buttons, ui::TMsgButtons::YesNoCancel);
 }

@@ -177,12 +177,12 @@ TEST_P(CloseWhileSearching, TakesNothing) {
   EXPECT_EQ(Fake.DialogCount, 0) << "no picker";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, CloseWhileSearching,
-    ::testing::Values(TCloseRow{"CancelButton", [](TGetLyrics& D) { D.BitBtn3->click(); }},
-                      TCloseRow{"Escape", [](TGetLyrics& D) { QTest::keyClick(D.Title, Qt::Key_Escape); }},
-                      TCloseRow{"WindowClosed", [](TGetLyrics& D) { D.close(); }}),
-    [](const auto& Info) { return std::string(Info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, CloseWhileSearching,
+                         ::testing::Values(TCloseRow{"CancelButton", [](TGetLyrics& D) { D.BitBtn3->click(); }},
+                                           TCloseRow{"Escape",
+                                                     [](TGetLyrics& D) { QTest::keyClick(D.Title, Qt::Key_Escape); }},
+                                           TCloseRow{"WindowClosed", [](TGetLyrics& D) { D.close(); }}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(LyricsGui, F12WhileSearchingOnlyOpensTheBrowser) {
   SetInternetTimeouts(2000ms, 10s);
@@ -363,38 +363,37 @@ int RowY(TStringsTabLB* L, int R) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PickerAnswers,
-    ::testing::Values(
-        TPickRow{"EnterTakesTheFirstRow", [](TSongSelect& P) { QTest::keyClick(P.SongsLB, Qt::Key_Return); },
-                 Lines(5)[0]},
-        TPickRow{"EnterTakesTheHighlightedRow",
-                 [](TSongSelect& P) {
-                   QTest::keyClick(P.SongsLB, Qt::Key_Down);
-                   QTest::keyClick(P.SongsLB, Qt::Key_Down);
-                   QTest::keyClick(P.SongsLB, Qt::Key_Enter);
-                 },
-                 Lines(5)[2]},
-        TPickRow{"DoubleClickTakesThatRow",
-                 [](TSongSelect& P) {
-                   // The first press picks the row, the double click closes.
-                   const QPoint At(20, RowY(P.SongsLB, 3));
-                   QTest::mouseClick(P.SongsLB, Qt::LeftButton, {}, At);
-                   QTest::mouseDClick(P.SongsLB, Qt::LeftButton, {}, At);
-                 },
-                 Lines(5)[3]},
-        TPickRow{"GetLyricsButton",
-                 [](TSongSelect& P) {
-                   P.SongsLB->SetItemIndex(4);
-                   P.BitBtn2->click();
-                 },
-                 Lines(5)[4]},
-        TPickRow{"EscapeCancels", [](TSongSelect& P) { QTest::keyClick(P.SongsLB, Qt::Key_Escape); }, ""},
-        TPickRow{"CancelButton", [](TSongSelect& P) { P.BitBtn3->click(); }, ""},
-        TPickRow{"NoRowSelected",
-                 [](TSongSelect& P) {
-                   P.SongsLB->SetItemIndex(-1);
-                   P.BitBtn2->click();
-                 },
-                 ""}),
+    ::testing::Values(TPickRow{"EnterTakesTheFirstRow",
+                               [](TSongSelect& P) { QTest::keyClick(P.SongsLB, Qt::Key_Return); }, Lines(5)[0]},
+                      TPickRow{"EnterTakesTheHighlightedRow",
+                               [](TSongSelect& P) {
+                                 QTest::keyClick(P.SongsLB, Qt::Key_Down);
+                                 QTest::keyClick(P.SongsLB, Qt::Key_Down);
+                                 QTest::keyClick(P.SongsLB, Qt::Key_Enter);
+                               },
+                               Lines(5)[2]},
+                      TPickRow{"DoubleClickTakesThatRow",
+                               [](TSongSelect& P) {
+                                 // The first press picks the row, the double click closes.
+                                 const QPoint At(20, RowY(P.SongsLB, 3));
+                                 QTest::mouseClick(P.SongsLB, Qt::LeftButton, {}, At);
+                                 QTest::mouseDClick(P.SongsLB, Qt::LeftButton, {}, At);
+                               },
+                               Lines(5)[3]},
+                      TPickRow{"GetLyricsButton",
+                               [](TSongSelect& P) {
+                                 P.SongsLB->SetItemIndex(4);
+                                 P.BitBtn2->click();
+                               },
+                               Lines(5)[4]},
+                      TPickRow{"EscapeCancels", [](TSongSelect& P) { QTest::keyClick(P.SongsLB, Qt::Key_Escape); }, ""},
+                      TPickRow{"CancelButton", [](TSongSelect& P) { P.BitBtn3->click(); }, ""},
+                      TPickRow{"NoRowSelected",
+                               [](TSongSelect& P) {
+                                 P.SongsLB->SetItemIndex(-1);
+                                 P.BitBtn2->click();
+                               },
+                               ""}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 }  // namespace

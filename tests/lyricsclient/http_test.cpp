@@ -178,14 +178,14 @@ TEST_F(Http, RequestsOnSeveralThreadsBindOnceAndKeepTheirOwnLimits) {
 
 TEST(HttpHead, KeepsTheFinalAnswersStatusAndHeaders) {
   THttpHead H;
-  for (const char* L : {"HTTP/1.1 100 Continue\r\n", "X-Early: 1\r\n", "\r\n", "HTTP/1.1 404 Not Found\r\n",
-                        "Content-Type:  text/html \r\n", "Retry-After: 7\r\n", "no colon here\r\n", "\r\n",
-                        "Trailer-Like: late\r\n"})
+  for (const char* L :
+       {"HTTP/1.1 100 Continue\r\n", "X-Early: 1\r\n", "\r\n", "HTTP/1.1 404 Not Found\r\n",
+        "Content-Type:  text/html \r\n", "Retry-After: 7\r\n", "no colon here\r\n", "\r\n", "Trailer-Like: late\r\n"})
     H.Line(L);
   EXPECT_EQ(H.Status, 404);
   EXPECT_TRUE(H.Complete);
-  EXPECT_EQ(H.Headers, (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "text/html"},
-                                                                         {"Retry-After", "7"}}));
+  EXPECT_EQ(H.Headers,
+            (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "text/html"}, {"Retry-After", "7"}}));
   EXPECT_EQ(H.Find("content-TYPE"), "text/html");
   EXPECT_EQ(H.Find("X-Early"), "") << "the interim answer's headers are gone";
 

@@ -110,8 +110,9 @@ TEST_F(LrclibGui, PlainOnlyInstrumentalAndTheCodePage) {
 
   Search(D, "Café");
   EXPECT_EQ(D.Preview->toPlainText(), "Café ?") << "as the tag's code page holds it";
-  EXPECT_EQ(D.Status->text(), "\"Café\" by Red River (id 5): plain lyrics only; 1 character(s) not in code page 1252 "
-                              "show as ?");
+  EXPECT_EQ(D.Status->text(),
+            "\"Café\" by Red River (id 5): plain lyrics only; 1 character(s) not in code page 1252 "
+            "show as ?");
   D.TakePlainBtn->click();
   EXPECT_EQ(D.LyricsLines, QStringList{"Café ?"});
   EXPECT_EQ(D.FoundTitle, "Café");
@@ -127,7 +128,8 @@ TEST_F(LrclibGui, EveryFailureInTheStatusLineAndTheDialogStays) {
       {"Empty", TScript::Reply(200, "[]"), "No lyrics on LRCLIB for \"Blue Sky\""},
       {"Refused", TScript::Reply(400, R"({"name":"ValidationError","message":"track_name is too long"})"),
        "LRCLIB refused the request: track_name is too long"},
-      {"ServerError", TScript::Reply(500, "oops"), QString::fromStdString(Host + " answered 500 Internal Server Error")},
+      {"ServerError", TScript::Reply(500, "oops"),
+       QString::fromStdString(Host + " answered 500 Internal Server Error")},
       {"NotJson", TScript::Reply(200, "<html>"),
        QString::fromStdString(Host + " sent an answer that is not the expected JSON (no JSON)")},
       {"TooLarge", TScript::Reply(200, std::string(5 * 1024 * 1024, ' ')),
@@ -151,7 +153,8 @@ TEST_F(LrclibGui, EveryFailureInTheStatusLineAndTheDialogStays) {
   }
   TLrclibSearch NoServer(Gone, 187);
   Search(NoServer, "Blue Sky");
-  EXPECT_EQ(NoServer.Status->text(), QString::fromStdString("Cannot reach " + Gone.Lrclib.Host() + ": connection refused"));
+  EXPECT_EQ(NoServer.Status->text(),
+            QString::fromStdString("Cannot reach " + Gone.Lrclib.Host() + ": connection refused"));
 }
 
 TEST_F(LrclibGui, CancelDuringASlowAnswerClosesAtOnce) {
@@ -174,7 +177,8 @@ TEST_F(LrclibGui, CancelDuringASlowAnswerClosesAtOnce) {
 
 TEST_F(LrclibGui, LyricsLongerThanTheTagHoldsAreRefused) {
   std::string Long;
-  for (int I = 0; Long.size() < 120000; ++I) Long += "[00:01.00] a line of the song, number " + std::to_string(I) + "\n";
+  for (int I = 0; Long.size() < 120000; ++I)
+    Long += "[00:01.00] a line of the song, number " + std::to_string(I) + "\n";
   Service.Add({9, "Endless", "Red River", "", 187, false, "short", Long});
   TLrclibSearch D(Sources, 187);
   Search(D, "Endless");
@@ -228,7 +232,8 @@ TEST_F(LrclibCommand, TakesTheLyricsAndOnYesTheTags) {
   ASSERT_TRUE(R->Tags);
   EXPECT_EQ(R->Tags->Album, "First Light");
   ASSERT_EQ(Fake.Messages.size(), 1u);
-  EXPECT_EQ(Fake.Messages[0].Text, "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
+  EXPECT_EQ(Fake.Messages[0].Text,
+            "Import ID tags as well ?\nArtist :Red River\nTitle  :Blue Sky\nAlbum  :First Light");
 
   Fake.Answers = {ui::TMsgResult::Cancel};
   EXPECT_FALSE(SearchLyrics(nullptr, Sources, {"Blue Sky", "Red River", "", "/m/x.mp3", 187.0}));
@@ -285,7 +290,10 @@ TEST(LrclibPublishRefusal, WhatEveryTrackNeeds) {
 
 class LrclibPublishGui : public LrclibGui {
  protected:
-  const TPublishTrack Track{"Green Field", "Red River", "First Light", 203.4,
+  const TPublishTrack Track{"Green Field",
+                            "Red River",
+                            "First Light",
+                            203.4,
                             {"[00:03]Grass", "", "[00:07][00:20]Wind", "[00:09] Rain ", "[00:30]"}};
   // Presses Publish and waits until it ended.
   static void Publish(TLrclibPublish& D) {

@@ -44,12 +44,14 @@ TEST(LrclibServer, SettingsValues) {
 
 TEST(LrclibUrls, FieldsEncodedAndEmptyOnesLeftOut) {
   const TServer S{"http://h"};
-  EXPECT_EQ(SearchUrl(S, {"Blue Sky", "Red River", ""}), "http://h/api/search?track_name=Blue%20Sky&artist_name=Red%20River");
+  EXPECT_EQ(SearchUrl(S, {"Blue Sky", "Red River", ""}),
+            "http://h/api/search?track_name=Blue%20Sky&artist_name=Red%20River");
   EXPECT_EQ(SearchUrl(S, {"", "Red River", "First Light"}), "http://h/api/search?q=Red%20River%20First%20Light");
   EXPECT_EQ(SearchUrl(S, {" a&b=c ", "", ""}), "http://h/api/search?track_name=a%26b%3Dc");
   EXPECT_EQ(GetUrl(S, {"Café", "R", "", 187}), "http://h/api/get?track_name=Caf%C3%A9&artist_name=R&duration=187");
   EXPECT_EQ(GetUrl(S, {"T", "R", "A", 0}), "http://h/api/get?track_name=T&artist_name=R&album_name=A");
-  EXPECT_EQ(GetUrl(S, {"T", "R", "", 3601}), "http://h/api/get?track_name=T&artist_name=R") << "beyond the service's range";
+  EXPECT_EQ(GetUrl(S, {"T", "R", "", 3601}), "http://h/api/get?track_name=T&artist_name=R")
+      << "beyond the service's range";
   EXPECT_EQ(GetByIdUrl(S, 123), "http://h/api/get/123");
   // A long name is cut at a character's start.
   const std::string Long = std::string(kMaxQueryField - 1, 'x') + "é";
@@ -138,12 +140,11 @@ TEST(LrclibAnswers, ServerMessagesAndChallenges) {
   std::string Why;
   ASSERT_TRUE(ParseChallenge(R"({"prefix":"abc","target":")" + Target + "\"}", C, Why)) << Why;
   EXPECT_EQ(C.Prefix, "abc");
-  for (const std::string& Bad : {R"({"prefix":"a b","target":")" + Target + "\"}",
-                                R"({"prefix":"a:b","target":")" + Target + "\"}",
-                                R"({"prefix":"","target":")" + Target + "\"}",
-                                std::string(R"({"prefix":"abc","target":"ffff"})"),
-                                R"({"prefix":"abc","target":")" + std::string(64, 'g') + "\"}",
-                                std::string(R"({"prefix":1,"target":2})"), std::string("[]")})
+  for (const std::string& Bad :
+       {R"({"prefix":"a b","target":")" + Target + "\"}", R"({"prefix":"a:b","target":")" + Target + "\"}",
+        R"({"prefix":"","target":")" + Target + "\"}", std::string(R"({"prefix":"abc","target":"ffff"})"),
+        R"({"prefix":"abc","target":")" + std::string(64, 'g') + "\"}", std::string(R"({"prefix":1,"target":2})"),
+        std::string("[]")})
     EXPECT_FALSE(ParseChallenge(Bad, C, Why)) << Bad;
 }
 

@@ -66,8 +66,8 @@ TEST(LyricsSite, SettingsValueIsCheckedAndNormalised) {
   Site = LyricsSiteOf("HTTPS://secure.example");
   ASSERT_TRUE(Site);
   EXPECT_EQ(Site->Base, "HTTPS://secure.example");
-  for (const char* Bad : {"ftp://x.example", "file:///etc", "http://", "http:///x", "http://a b", "http://x/?q",
-                          "http://x\ny"})
+  for (const char* Bad :
+       {"ftp://x.example", "file:///etc", "http://", "http:///x", "http://a b", "http://x/?q", "http://x\ny"})
     EXPECT_FALSE(LyricsSiteOf(Bad)) << Bad;
   Site = LyricsSiteOf("");
   ASSERT_TRUE(Site);
@@ -125,8 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TLinkRow{"Plain", "/lyrics/1\">Blue Sky", "Blue Sky", "/lyrics/1"},
                       TLinkRow{"Trimmed", "/x\">  Blue \r\n", "Blue", "/x"},
                       TLinkRow{"EmptyTextGivesNoValue", "/x\">", "", "/x"},
-                      TLinkRow{"NoCloseGivesNoLink", "/x Blue", "/x Blue", ""},
-                      TLinkRow{"Empty", "", "", ""},
+                      TLinkRow{"NoCloseGivesNoLink", "/x Blue", "/x Blue", ""}, TLinkRow{"Empty", "", "", ""},
                       TLinkRow{"TextBehindTheOpeningTag", "/x\"><B>Bold</B>", "<B>Bold</B>", "/x"},
                       TLinkRow{"GreaterThanInText", "/x\">Me > You", "Me > You", "/x"},
                       TLinkRow{"MoreAttributes", "/x\" TARGET=\"_top\">T", "T", "/x"},
@@ -157,14 +156,13 @@ std::string Cell(const std::string& Attr, const std::string& Link, const std::st
 
 TEST(ParseTitleRow, RowSpansCarryArtistAndAlbum) {
   TListState S;
-  ParseTitleRow("<TR>" + Cell(" ROWSPAN=3", "/ar", "Red") + Cell(" ROWSPAN=2", "/al", "First") +
-                    Cell("", "/1", "One"),
+  ParseTitleRow("<TR>" + Cell(" ROWSPAN=3", "/ar", "Red") + Cell(" ROWSPAN=2", "/al", "First") + Cell("", "/1", "One"),
                 S);
-  ParseTitleRow("<TR>" + Cell("", "/2", "Two"), S);                        // only the title
+  ParseTitleRow("<TR>" + Cell("", "/2", "Two"), S);                                 // only the title
   ParseTitleRow("<TR>" + Cell("", "/al2", "Second") + Cell("", "/3", "Three"), S);  // album and title
   ParseTitleRow("<TR>" + Cell("", "/ar2", "Next") + Cell("", "/al3", "Alb") + Cell("", "/4", "Four"), S);
-  EXPECT_EQ(S.Results, (TLines{"Red\tFirst\tOne\t/1", "Red\tFirst\tTwo\t/2", "Red\tSecond\tThree\t/3",
-                               "Next\tAlb\tFour\t/4"}));
+  EXPECT_EQ(S.Results,
+            (TLines{"Red\tFirst\tOne\t/1", "Red\tFirst\tTwo\t/2", "Red\tSecond\tThree\t/3", "Next\tAlb\tFour\t/4"}));
 }
 
 struct TSpanRow {
@@ -229,10 +227,12 @@ std::string TitleRow(int N) {
 
 TEST(ParsePage, NavigationTablesRaiseTheLastPage) {
   TListState S;
-  ParsePage("<TABLE><TR><TD><A HREF=\"/q?s=x&page=2\">2</A><A HREF=\"/q?s=x&page=3\">3</A>"
-            "<A HREF=\"/q?s=x&page=\">next</A><A HREF=\"/q?s=x&page=007\">7</A></TD></TR></TABLE>"
-            "<TABLE>" + kHead + TitleRow(1) + "</TABLE>",
-            S);
+  ParsePage(
+      "<TABLE><TR><TD><A HREF=\"/q?s=x&page=2\">2</A><A HREF=\"/q?s=x&page=3\">3</A>"
+      "<A HREF=\"/q?s=x&page=\">next</A><A HREF=\"/q?s=x&page=007\">7</A></TD></TR></TABLE>"
+      "<TABLE>" +
+          kHead + TitleRow(1) + "</TABLE>",
+      S);
   EXPECT_EQ(S.LastPageNo, 7);
   EXPECT_EQ(S.Results, (TLines{"Ar1\tAl\tT1\t/l/1"}));
 
@@ -271,8 +271,7 @@ TEST_P(PagesWithoutResults, AddNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, PagesWithoutResults,
-    ::testing::Values(TPageRow{"NoTable", "<P>" + TitleRow(2)},
-                      TPageRow{"NoTableEnd", "<TABLE>" + kHead + TitleRow(2)},
+    ::testing::Values(TPageRow{"NoTable", "<P>" + TitleRow(2)}, TPageRow{"NoTableEnd", "<TABLE>" + kHead + TitleRow(2)},
                       TPageRow{"NoTableEndAfterNavigation",
                                "<TABLE>&page=2 " + kHead + TitleRow(3) + "</TABLE><TABLE>" + kHead + TitleRow(2)},
                       TPageRow{"OnlyNavigation", "<TABLE>&page=2</TABLE><TABLE>&page=3</TABLE>"},
@@ -283,10 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParsePage, ArtistListOneLinePerCellRowByRow) {
   TListState S;
-  ParsePage("<P>Click on an artist to see the titles</P><TABLE><TR><TH>Artists</TH></TR>"
-            "<TR>" + Cell("", "/1", "A1") + Cell("", "/2", "A2") + Cell("", "/3", "A3") + "</TR>"
-            "<TR>" + Cell("", "/4", "B1") + "<TD>none</TD>" + Cell("", "/5", "B3") + "</TR></TABLE>",
-            S);
+  ParsePage(
+      "<P>Click on an artist to see the titles</P><TABLE><TR><TH>Artists</TH></TR>"
+      "<TR>" +
+          Cell("", "/1", "A1") + Cell("", "/2", "A2") + Cell("", "/3", "A3") +
+          "</TR>"
+          "<TR>" +
+          Cell("", "/4", "B1") + "<TD>none</TD>" + Cell("", "/5", "B3") + "</TR></TABLE>",
+      S);
   EXPECT_TRUE(S.IsArtistList);
   EXPECT_EQ(S.Results, (TLines{"A1\t/1", "A2\t/2", "A3\t/3", "B1\t/4", "B3\t/5"}));
 }
@@ -297,9 +300,9 @@ TEST(ParsePage, SpansEndWithThePageButValuesCarryOn) {
                 Cell("", "/1", "One") + "</TR></TABLE>",
             S);
   EXPECT_EQ(S.ArtistSpan, 4);
-  ParsePage("<TABLE>" + kHead + "<TR>" + Cell("", "/c", "C") + Cell("", "/d", "D") + Cell("", "/2", "Two") +
-                "</TR></TABLE>",
-            S);
+  ParsePage(
+      "<TABLE>" + kHead + "<TR>" + Cell("", "/c", "C") + Cell("", "/d", "D") + Cell("", "/2", "Two") + "</TR></TABLE>",
+      S);
   EXPECT_EQ(S.Results, (TLines{"Span\tB\tOne\t/1", "C\tD\tTwo\t/2"}));
 }
 
@@ -330,23 +333,23 @@ TEST_P(ExtractLyricsRows, Extracts) { EXPECT_EQ(ExtractLyrics(GetParam().Page), 
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, ExtractLyricsRows,
-    ::testing::Values(
-        TLyricsRow{"FourLines", "Text one<BR>\n<BR>\n<I>tagged</I><BR>\nA &gt;b&lt; c<BR>\n",
-                   "Text one\r\n\r\nA b c\r\n"},
-        TLyricsRow{"BreakOnItsOwnLine", "Text without break\n<BR>\n", "Text without break\r\n"},
-        TLyricsRow{"BreakAfterTagLineAddsEmptyLine", "<P>\n<BR>\n", "\r\n"},
-        TLyricsRow{"BreakAfterLineEndingInTag", "a <B>b</B>\n<BR>\n", "\r\n"},
-        TLyricsRow{"BareBreakFirstLine", "<BR>\nx<BR>", "\r\nx\r\n"},
-        TLyricsRow{"CrLfAndCrAndLf", "a<BR>\r\nb<BR>\rc<BR>\nd<BR>", "a\r\nb\r\nc\r\nd\r\n"},
-        TLyricsRow{"EmptyLineBeforeBareBreak", "x<BR>\n\n<BR>", "x\r\n\r\n"},
-        TLyricsRow{"LowerCaseBreakIgnored", "a<br>\n", ""},
-        TLyricsRow{"NbspRemoved", "&nbsp;&nbsp;Indented<BR>", "Indented\r\n"},
-        TLyricsRow{"EntitiesRemovedNotDecoded", "&amp;&quot;<BR>", "&amp;&quot;\r\n"},
-        TLyricsRow{"RemovalStopsEarly", "&g&gt;t;<BR>", "&gt;\r\n"},
-        TLyricsRow{"Line255Kept", std::string(251, 'a') + "<BR>", std::string(251, 'a') + "\r\n"},
-        TLyricsRow{"Line256JudgedByFirst255", std::string(252, 'a') + "<BR>", ""},
-        TLyricsRow{"LongPreviousLineCut", std::string(300, 'p') + "\n<BR>", std::string(255, 'p') + "\r\n"},
-        TLyricsRow{"Empty", "", ""}),
+    ::testing::Values(TLyricsRow{"FourLines", "Text one<BR>\n<BR>\n<I>tagged</I><BR>\nA &gt;b&lt; c<BR>\n",
+                                 "Text one\r\n\r\nA b c\r\n"},
+                      TLyricsRow{"BreakOnItsOwnLine", "Text without break\n<BR>\n", "Text without break\r\n"},
+                      TLyricsRow{"BreakAfterTagLineAddsEmptyLine", "<P>\n<BR>\n", "\r\n"},
+                      TLyricsRow{"BreakAfterLineEndingInTag", "a <B>b</B>\n<BR>\n", "\r\n"},
+                      TLyricsRow{"BareBreakFirstLine", "<BR>\nx<BR>", "\r\nx\r\n"},
+                      TLyricsRow{"CrLfAndCrAndLf", "a<BR>\r\nb<BR>\rc<BR>\nd<BR>", "a\r\nb\r\nc\r\nd\r\n"},
+                      TLyricsRow{"EmptyLineBeforeBareBreak", "x<BR>\n\n<BR>", "x\r\n\r\n"},
+                      TLyricsRow{"LowerCaseBreakIgnored", "a<br>\n", ""},
+                      TLyricsRow{"NbspRemoved", "&nbsp;&nbsp;Indented<BR>", "Indented\r\n"},
+                      TLyricsRow{"EntitiesRemovedNotDecoded", "&amp;&quot;<BR>", "&amp;&quot;\r\n"},
+                      TLyricsRow{"RemovalStopsEarly", "&g&gt;t;<BR>", "&gt;\r\n"},
+                      TLyricsRow{"Line255Kept", std::string(251, 'a') + "<BR>", std::string(251, 'a') + "\r\n"},
+                      TLyricsRow{"Line256JudgedByFirst255", std::string(252, 'a') + "<BR>", ""},
+                      TLyricsRow{"LongPreviousLineCut", std::string(300, 'p') + "\n<BR>",
+                                 std::string(255, 'p') + "\r\n"},
+                      TLyricsRow{"Empty", "", ""}),
     [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST(ExtractLyrics, StoredLyricsPage) {

@@ -64,8 +64,7 @@ class Search : public ::testing::Test {
   std::uint8_t Run(const std::string& Title, TCancel* Cancel = nullptr) { return Run(Title, "", "", Cancel); }
   std::uint8_t Run(const std::string& Title, const std::string& Artist, const std::string& Album = "",
                    TCancel* Cancel = nullptr) {
-    return GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, Title, Artist, Album), Result,
-                               TSearchControl{Cancel});
+    return GetLyricsFromServer(Host, Site, BuildQueryUrl(Site, Title, Artist, Album), Result, TSearchControl{Cancel});
   }
   // How the texts name the server: "127.0.0.1:port".
   std::string HostPort() const { return Server.Base().substr(7); }
@@ -261,7 +260,7 @@ TEST_F(Search, StalledServerEndsTheSearchAndSaysWhy) {
 struct TFailureRow {
   const char* Name;
   std::function<void(TTestServer&)> Serve;  // the query is /query/normal?song=X
-  std::string Error;                         // %S stands for 127.0.0.1:port
+  std::string Error;                        // %S stands for 127.0.0.1:port
 };
 void PrintTo(const TFailureRow& R, std::ostream* Os) { *Os << R.Name; }
 
@@ -284,8 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TFailureRow{"NothingListed", [](TTestServer& S) { S.Page(kX, "<HTML>none</HTML>"); }, "No Titles Found !"},
         TFailureRow{"Silent", [](TTestServer& S) { S.Silent(kX); }, "%S sent nothing for 0.3 s"},
-        TFailureRow{"TrickleBeyondTheTotalTime",
-                    [](TTestServer& S) { S.Trickle(kX, std::string(1000, 'x'), 20ms); },
+        TFailureRow{"TrickleBeyondTheTotalTime", [](TTestServer& S) { S.Trickle(kX, std::string(1000, 'x'), 20ms); },
                     "%S did not answer within 1 s"},
         TFailureRow{"ClosedWithoutAnswer", [](TTestServer& S) { S.Drop(kX); },
                     "%S closed the connection without an answer"},

@@ -43,7 +43,7 @@ TEST(Frame3D, CornersAndShrink) {
   EXPECT_EQ(Img.pixel(1, 6), Bottom);  // bottom-left corner
   EXPECT_EQ(Img.pixel(1, 5), Top);
   EXPECT_EQ(Img.pixel(8, 6), Bottom);
-  EXPECT_EQ(Img.pixel(2, 2), Top);     // second ring
+  EXPECT_EQ(Img.pixel(2, 2), Top);  // second ring
   EXPECT_EQ(Img.pixel(7, 5), Bottom);
   EXPECT_EQ(Img.pixel(3, 3), qRgb(255, 255, 255));
   EXPECT_EQ(Img.pixel(9, 1), qRgb(255, 255, 255));
@@ -106,14 +106,16 @@ TEST(ButtonFace, UpAndDown) {
   ASSERT_NE(Light, Face);
   TColor Pen = clNoColor;
   QRect Inner;
-  const QImage Up = Render(20, 10, [&](QPainter& P) { Inner = DrawButtonFace(P, WinRect(0, 0, 20, 10), 1, false, &Pen); });
+  const QImage Up =
+      Render(20, 10, [&](QPainter& P) { Inner = DrawButtonFace(P, WinRect(0, 0, 20, 10), 1, false, &Pen); });
   EXPECT_EQ(Inner, WinRect(1, 1, 18, 8));
   EXPECT_EQ(Pen, clWindowFrame);
   EXPECT_EQ(Up.pixel(0, 5), Frame);
   EXPECT_EQ(Up.pixel(1, 5), Light);
   EXPECT_EQ(Up.pixel(18, 5), Shadow);
   EXPECT_EQ(Up.pixel(5, 5), Face);
-  const QImage Down = Render(20, 10, [&](QPainter& P) { Inner = DrawButtonFace(P, WinRect(0, 0, 20, 10), 1, true, &Pen); });
+  const QImage Down =
+      Render(20, 10, [&](QPainter& P) { Inner = DrawButtonFace(P, WinRect(0, 0, 20, 10), 1, true, &Pen); });
   EXPECT_EQ(Inner, WinRect(2, 2, 19, 9));
   EXPECT_EQ(Pen, clBtnShadow);
   EXPECT_EQ(Down.pixel(1, 5), Shadow);

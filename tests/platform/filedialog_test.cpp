@@ -54,8 +54,7 @@ TEST(FileDialog, OpensWideEnoughForTheColumnsOfItsList) {
   const QFontMetrics M = Tree->fontMetrics();
   EXPECT_GE(Header->sectionSize(0), M.horizontalAdvance(QStringLiteral("01 Twinkle, Twinkle.mp3")));
   EXPECT_GE(Header->sectionSize(2), M.horizontalAdvance(QStringLiteral("MP3 audio")) + 8);
-  const QString Date =
-      QLocale().toString(QDateTime(QDate(2024, 12, 13), QTime(12, 47, 57)), QLocale::ShortFormat);
+  const QString Date = QLocale().toString(QDateTime(QDate(2024, 12, 13), QTime(12, 47, 57)), QLocale::ShortFormat);
   EXPECT_GE(Header->sectionSize(3), M.horizontalAdvance(Date) + 8);
   Dialog.close();
 }

@@ -108,9 +108,7 @@ TEST_F(MprisTest, NoBusIsNoPlayerAndIsTriedAgainRarely) {
 }
 
 TEST(BusRetryTest, TenSecondsApartForAMinuteThenAMinute) {
-  const struct {
-    int Failures, Seconds;
-  } Rows[] = {{1, 10}, {2, 10}, {6, 10}, {7, 60}, {100, 60}};
+  const struct { int Failures, Seconds; } Rows[] = {{1, 10}, {2, 10}, {6, 10}, {7, 60}, {100, 60}};
   for (const auto& Row : Rows) EXPECT_EQ(player::BusRetrySeconds(Row.Failures), Row.Seconds) << Row.Failures;
 }
 
@@ -199,8 +197,7 @@ TEST_F(MprisTest, TimesComeFromLengthAndPosition) {
       {"just after a paused load", 30'000'000, -189'374, false, 30, 0},
       {"position refused when stopped", 30'000'000, 5'000'000, true, 30, 0},
       {"no length", 0, 0, false, 0, 0},
-      {"beyond 32 bits of milliseconds", 9'000'000'000'000'000, 9'000'000'000'000'000, false, 2147483647,
-       2147483647},
+      {"beyond 32 bits of milliseconds", 9'000'000'000'000'000, 9'000'000'000'000'000, false, 2147483647, 2147483647},
   };
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Row);

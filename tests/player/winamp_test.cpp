@@ -50,8 +50,10 @@ TEST_F(WinampTest, ButtonsSendTheirCommandOnce) {
     const char* Name;
     bool (*Press)();
     WPARAM Id;
-  } Rows[] = {{"stop", WinampStop, 40047}, {"pause", WinampPause, 40046},
-              {"next", WinampNext, 40048}, {"previous", WinampPrev, 40044}};
+  } Rows[] = {{"stop", WinampStop, 40047},
+              {"pause", WinampPause, 40046},
+              {"next", WinampNext, 40048},
+              {"previous", WinampPrev, 40044}};
   for (const auto& Row : Rows) {
     SCOPED_TRACE(Row.Name);
     Window.Log.clear();

@@ -13,8 +13,7 @@ class CodePage : public ::testing::Test {
   void TearDown() override { SetAnsiCodePage(0); }
 };
 
-TEST(CodePageSelection, ForLocale)
-{
+TEST(CodePageSelection, ForLocale) {
   struct Row {
     const char* Locale;
     int CodePage;
@@ -58,17 +57,14 @@ TEST(CodePageSelection, ForLocale)
 // Sets or clears an environment variable for one test and restores it after.
 class EnvVar {
  public:
-  EnvVar(const char* Name, const char* Value) : Name_(Name)
-  {
-    if (const char* Old = std::getenv(Name))
-      Old_ = Old;
+  EnvVar(const char* Name, const char* Value) : Name_(Name) {
+    if (const char* Old = std::getenv(Name)) Old_ = Old;
     if (Value)
       setenv(Name, Value, 1);
     else
       unsetenv(Name);
   }
-  ~EnvVar()
-  {
+  ~EnvVar() {
     if (Old_)
       setenv(Name_, Old_->c_str(), 1);
     else
@@ -80,8 +76,7 @@ class EnvVar {
   std::optional<std::string> Old_;
 };
 
-TEST_F(CodePage, FromEnvironmentAndOverride)
-{
+TEST_F(CodePage, FromEnvironmentAndOverride) {
   {
     EnvVar All("LC_ALL", nullptr), Ctype("LC_CTYPE", nullptr), Lang("LANG", nullptr);
     EXPECT_EQ(AnsiCodePage(), 1252);
@@ -102,8 +97,7 @@ TEST_F(CodePage, FromEnvironmentAndOverride)
   }
 }
 
-TEST_F(CodePage, KnownTexts)
-{
+TEST_F(CodePage, KnownTexts) {
   struct Row {
     const char* Name;
     int CodePage;
@@ -118,7 +112,8 @@ TEST_F(CodePage, KnownTexts)
       {"1255 single letter", 1255, "\xF9", "\xD7\xA9"},
       {"1255 letter and point", 1255, "\xF9\xD1", "\xD7\xA9\xD7\x81"},
       {"1258 letter and tone mark", 1258, "\xEA\xEC", "\xC3\xAA\xCC\x81"},
-      {"874 Thai", 874, "\xCA\xC7\xD1\xCA\xB4\xD5", "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"},
+      {"874 Thai", 874, "\xCA\xC7\xD1\xCA\xB4\xD5",
+       "\xE0\xB8\xAA\xE0\xB8\xA7\xE0\xB8\xB1\xE0\xB8\xAA\xE0\xB8\x94\xE0\xB8\xB5"},
       {"ASCII and zero byte", 1255, std::string("a\0z", 3), std::string("a\0z", 3)},
   };
   for (const Row& R : Rows) {
@@ -133,18 +128,15 @@ TEST_F(CodePage, KnownTexts)
   }
 }
 
-TEST_F(CodePage, EveryByteComesBackOrIsReported)
-{
+TEST_F(CodePage, EveryByteComesBackOrIsReported) {
   std::string All;
-  for (int B = 0; B < 256; ++B)
-    All += static_cast<char>(B);
+  for (int B = 0; B < 256; ++B) All += static_cast<char>(B);
   for (int Page : {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
     SCOPED_TRACE(Page);
     SetAnsiCodePage(Page);
     std::size_t Replaced = 0;
     for (int B = 0; B < 256; ++B)
-      if (AnsiToUtf8(std::string(1, static_cast<char>(B))) == "\xEF\xBF\xBD")
-        ++Replaced;
+      if (AnsiToUtf8(std::string(1, static_cast<char>(B))) == "\xEF\xBF\xBD") ++Replaced;
     std::size_t Lost = 0, Undefined = 99;
     const std::string Back = Utf8ToAnsi(AnsiToUtf8(All, &Undefined), &Lost);
     ASSERT_EQ(Back.size(), 256u);
@@ -158,8 +150,7 @@ TEST_F(CodePage, EveryByteComesBackOrIsReported)
   }
 }
 
-TEST_F(CodePage, ComposedLettersAreWrittenAsLetterAndMark)
-{
+TEST_F(CodePage, ComposedLettersAreWrittenAsLetterAndMark) {
   SetAnsiCodePage(1258);
   std::size_t Lost = 99;
   EXPECT_EQ(Utf8ToAnsi("\xE1\xBA\xBF", &Lost), "\xEA\xEC");  // U+1EBF
@@ -169,8 +160,7 @@ TEST_F(CodePage, ComposedLettersAreWrittenAsLetterAndMark)
   EXPECT_EQ(Lost, 0u);
 }
 
-TEST_F(CodePage, LostCharactersAreCounted)
-{
+TEST_F(CodePage, LostCharactersAreCounted) {
   struct Row {
     const char* Name;
     int CodePage;
@@ -178,12 +168,18 @@ TEST_F(CodePage, LostCharactersAreCounted)
     std::string Ansi;
     std::size_t Lost;
   } Rows[] = {
-      {"Hebrew in 1252", 1252, "a\xD7\xA9" "b", "a?b", 1},
+      {"Hebrew in 1252", 1252,
+       "a\xD7\xA9"
+       "b",
+       "a?b", 1},
       {"Japanese in 1255", 1255, "\xE6\x97\xA5\xE6\x9C\xAC", "??", 2},
       {"Cyrillic in 1253", 1253, "\xD0\x9F", "?", 1},
       {"replacement character", 1252, "\xEF\xBF\xBD", "?", 1},
       {"C1 control of a defined byte", 1251, "\xC2\x81", "?", 1},
-      {"invalid byte", 1252, "a\xFF" "b", "a?b", 1},
+      {"invalid byte", 1252,
+       "a\xFF"
+       "b",
+       "a?b", 1},
       {"Latin-1 byte alone", 1252, "Caf\xE9", "Caf?", 1},
       {"overlong slash", 1252, "\xC0\xAF", "??", 2},
       {"cut sequence", 1252, "\xE2\x82", "??", 2},
@@ -201,8 +197,7 @@ TEST_F(CodePage, LostCharactersAreCounted)
   }
 }
 
-TEST(Utf8, Validity)
-{
+TEST(Utf8, Validity) {
   struct Row {
     const char* Name;
     std::string Text;
@@ -227,8 +222,7 @@ TEST(Utf8, Validity)
   }
 }
 
-TEST_F(CodePage, DecodeTextLines)
-{
+TEST_F(CodePage, DecodeTextLines) {
   using V = std::vector<std::string>;
   struct Row {
     const char* Name;
@@ -237,19 +231,37 @@ TEST_F(CodePage, DecodeTextLines)
     V Out;
     std::size_t Lost;
   } Rows[] = {
-      {"BOM: converted and removed", 1252, V{"\xEF\xBB\xBF" "Caf\xC3\xA9", "x"}, V{"Caf\xE9", "x"}, 0},
-      {"BOM with ASCII only", 1252, V{"\xEF\xBB\xBF" "abc"}, V{"abc"}, 0},
+      {"BOM: converted and removed", 1252,
+       V{"\xEF\xBB\xBF"
+         "Caf\xC3\xA9",
+         "x"},
+       V{"Caf\xE9", "x"}, 0},
+      {"BOM with ASCII only", 1252,
+       V{"\xEF\xBB\xBF"
+         "abc"},
+       V{"abc"}, 0},
       {"BOM alone", 1252, V{"\xEF\xBB\xBF"}, V{""}, 0},
       {"valid UTF-8 with high bytes", 1252, V{"a", "Caf\xC3\xA9"}, V{"a", "Caf\xE9"}, 0},
       {"Hebrew UTF-8 into 1255", 1255, V{"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"}, V{"\xF9\xEC\xE5\xED"}, 0},
       {"Hebrew UTF-8 into 1252 is counted", 1252, V{"\xD7\xA9\xD7\x9C", "ok"}, V{"??", "ok"}, 2},
-      {"BOM and invalid bytes counted", 1252, V{"\xEF\xBB\xBF" "a\xFF"}, V{"a?"}, 1},
+      {"BOM and invalid bytes counted", 1252,
+       V{"\xEF\xBB\xBF"
+         "a\xFF"},
+       V{"a?"}, 1},
       {"Latin-1 bytes stay", 1252, V{"Caf\xE9", "ok"}, V{"Caf\xE9", "ok"}, 0},
       {"one invalid line keeps the file as it is", 1252, V{"Caf\xC3\xA9", "\xE9"}, V{"Caf\xC3\xA9", "\xE9"}, 0},
       {"ASCII stays", 1252, V{"abc", ""}, V{"abc", ""}, 0},
-      {"BOM on a later line is a character", 1252, V{"a", "\xEF\xBB\xBF" "b"}, V{"a", "?b"}, 1},
+      {"BOM on a later line is a character", 1252,
+       V{"a",
+         "\xEF\xBB\xBF"
+         "b"},
+       V{"a", "?b"}, 1},
       {"no lines", 1252, V{}, V{}, 0},
-      {"BOM and a sequence cut at a line end", 1252, V{"\xEF\xBB\xBF" "a\xE2\x82", "b"}, V{"a??", "b"}, 2},
+      {"BOM and a sequence cut at a line end", 1252,
+       V{"\xEF\xBB\xBF"
+         "a\xE2\x82",
+         "b"},
+       V{"a??", "b"}, 2},
   };
   // DecodeText makes of the whole file what DecodeTextLines makes of its lines.
   auto Joined = [](const V& Lines) {

@@ -32,13 +32,11 @@ struct WordRow {
   std::string Rest;
 };
 
-TEST(Words, PositionWordAndRest)
-{
+TEST(Words, PositionWordAndRest) {
   const std::string Long = std::string(254, ',') + "xyz";  // word starts at 255
   const std::string TooFar = std::string(260, ',') + "x";  // beyond the 255 kept
-  std::string Many;  // 128 one-letter words in 255 characters
-  for (int I = 0; I < 127; ++I)
-    Many += "a,";
+  std::string Many;                                        // 128 one-letter words in 255 characters
+  for (int I = 0; I < 127; ++I) Many += "a,";
   Many += "z";
   const WordRow Rows[] = {
       {"first of two", "a,b", ",", 1, 1, "a", "a,b"},
@@ -76,19 +74,15 @@ TEST(Words, PositionWordAndRest)
 
 // ---- File names
 
-TEST(FileNames, HasExtension)
-{
+TEST(FileNames, HasExtension) {
   struct Row {
     const char* Name;
     const char* Path;
     bool Has;
     uint16_t DotPos;
   } Rows[] = {
-      {"plain", "song.mp3", true, 5},
-      {"dot in folder only", "/dir.x/file", false, 5},
-      {"none", "noext", false, 0},
-      {"trailing dot", "a.", true, 2},
-      {"last dot counts", "/m/a.b.mp3", true, 7},
+      {"plain", "song.mp3", true, 5},  {"dot in folder only", "/dir.x/file", false, 5}, {"none", "noext", false, 0},
+      {"trailing dot", "a.", true, 2}, {"last dot counts", "/m/a.b.mp3", true, 7},
   };
   for (const Row& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -98,8 +92,7 @@ TEST(FileNames, HasExtension)
   }
 }
 
-TEST(FileNames, Dissection)
-{
+TEST(FileNames, Dissection) {
   using Fn = std::string (*)(std::string_view);
   struct Row {
     const char* Name;
@@ -146,8 +139,7 @@ TEST(FileNames, Dissection)
   }
 }
 
-TEST(FileNames, ForceExtension)
-{
+TEST(FileNames, ForceExtension) {
   struct Row {
     const char* Name;
     const char* Path;
@@ -168,8 +160,7 @@ TEST(FileNames, ForceExtension)
   EXPECT_EQ(ForceExtension(std::string(254, 'a'), "mp3").size(), 255u);
 }
 
-TEST(FileNames, FullPathName)
-{
+TEST(FileNames, FullPathName) {
   const std::string Cwd = fs::current_path().string();
   struct Row {
     const char* Name;
@@ -192,8 +183,7 @@ TEST(FileNames, FullPathName)
   EXPECT_EQ(FullPathName("/" + std::string(300, 'a')).size(), 255u);
 }
 
-TEST(FileNamesDeep, FullPathNameBelowAVeryDeepFolder)
-{
+TEST(FileNamesDeep, FullPathNameBelowAVeryDeepFolder) {
   // A current folder deeper than PATH_MAX still gives the first 255 bytes.
   std::string Tmpl = (fs::temp_directory_path() / "strutil-deep-XXXXXX").string();
   ASSERT_NE(mkdtemp(Tmpl.data()), nullptr);
@@ -222,11 +212,10 @@ TEST(FileNamesDeep, FullPathNameBelowAVeryDeepFolder)
 
 // ---- Text
 
-TEST(Text, TrimReverseUpper)
-{
+TEST(Text, TrimReverseUpper) {
   EXPECT_EQ(TrimStr("\x01 \t\n "), "");
   EXPECT_EQ(TrimStr(std::string("\0 x\0", 4)), "x");
-  EXPECT_EQ(TrimStr(" !a! "), "!a!");         // code 33 is kept
+  EXPECT_EQ(TrimStr(" !a! "), "!a!");            // code 33 is kept
   EXPECT_EQ(TrimStr("\xA0x\xA0"), "\xA0x\xA0");  // bytes above 127 are kept
   EXPECT_EQ(ReverseStr("abc"), "cba");
   EXPECT_EQ(ReverseStr(""), "");
@@ -236,8 +225,7 @@ TEST(Text, TrimReverseUpper)
   EXPECT_EQ(MinOf(INT32_MIN, INT32_MAX), INT32_MIN);
 }
 
-TEST(Text, ReplaceAll)
-{
+TEST(Text, ReplaceAll) {
   struct Row {
     const char* Name;
     std::string S, Old, New;
@@ -250,8 +238,7 @@ TEST(Text, ReplaceAll)
       {"adjacent", "xxxx", "xx", "y", 2, "yy"},
       {"absent", "abc", "z", "y", 0, "abc"},
       {"empty old never found", "abc", "", "x", 0, "abc"},
-      {"result cut to 255", std::string(250, 'b') + "a", "a", "0123456789",
-       1, std::string(250, 'b') + "01234"},
+      {"result cut to 255", std::string(250, 'b') + "a", "a", "0123456789", 1, std::string(250, 'b') + "01234"},
   };
   for (Row& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -262,8 +249,7 @@ TEST(Text, ReplaceAll)
 
 // ---- Numbers
 
-TEST(Numbers, LongToStrAndZeroPad)
-{
+TEST(Numbers, LongToStrAndZeroPad) {
   EXPECT_EQ(LongToStr(0), "0");
   EXPECT_EQ(LongToStr(INT32_MIN), "-2147483648");
   struct Row {
@@ -287,8 +273,7 @@ TEST(Numbers, LongToStrAndZeroPad)
   }
 }
 
-TEST(Numbers, ValueOf)
-{
+TEST(Numbers, ValueOf) {
   struct Row {
     const char* Name;
     const char* S;
@@ -328,16 +313,14 @@ TEST(Numbers, ValueOf)
 
 class Files : public ::testing::Test {
  protected:
-  void SetUp() override
-  {
+  void SetUp() override {
     std::string Tmpl = (fs::temp_directory_path() / "strutil-XXXXXX").string();
     ASSERT_NE(mkdtemp(Tmpl.data()), nullptr);
     Dir = Tmpl;
   }
   void TearDown() override { fs::remove_all(Dir); }
 
-  std::string MakeFile(const std::string& Name, const std::string& Text = "x")
-  {
+  std::string MakeFile(const std::string& Name, const std::string& Text = "x") {
     const std::string Path = Dir + "/" + Name;
     std::ofstream(Path) << Text;
     return Path;
@@ -347,14 +330,12 @@ class Files : public ::testing::Test {
 };
 
 // Local date and time packed as FAT directory entries hold them.
-int32_t Fat(int Year, int Month, int Day, int Hour, int Min, int Sec)
-{
-  return static_cast<int32_t>((static_cast<uint32_t>(Year - 1980) << 25) | (Month << 21) | (Day << 16) |
-                              (Hour << 11) | (Min << 5) | (Sec / 2));
+int32_t Fat(int Year, int Month, int Day, int Hour, int Min, int Sec) {
+  return static_cast<int32_t>((static_cast<uint32_t>(Year - 1980) << 25) | (Month << 21) | (Day << 16) | (Hour << 11) |
+                              (Min << 5) | (Sec / 2));
 }
 
-time_t LocalTime(int Year, int Month, int Day, int Hour, int Min, int Sec)
-{
+time_t LocalTime(int Year, int Month, int Day, int Hour, int Min, int Sec) {
   struct tm Tm {};
   Tm.tm_year = Year - 1900;
   Tm.tm_mon = Month - 1;
@@ -366,14 +347,12 @@ time_t LocalTime(int Year, int Month, int Day, int Hour, int Min, int Sec)
   return mktime(&Tm);
 }
 
-void SetMTime(const std::string& Path, time_t When)
-{
+void SetMTime(const std::string& Path, time_t When) {
   struct timespec Times[2] = {{When, 0}, {When, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Path.c_str(), Times, 0), 0);
 }
 
-TEST_F(Files, ExistFile)
-{
+TEST_F(Files, ExistFile) {
   const std::string File = MakeFile("a:b.mp3");
   EXPECT_TRUE(ExistFile(File));
   EXPECT_FALSE(ExistFile(Dir));  // folders do not count
@@ -382,8 +361,7 @@ TEST_F(Files, ExistFile)
   EXPECT_FALSE(ExistFile(File + std::string("\0x", 2)));
 }
 
-TEST_F(Files, GetFileStampOfFiles)
-{
+TEST_F(Files, GetFileStampOfFiles) {
   const std::string File = MakeFile("t.mp3");
   EXPECT_EQ(GetFileStamp(Dir + "/missing"), -1);
   EXPECT_EQ(GetFileStamp(""), -1);
@@ -405,8 +383,7 @@ TEST_F(Files, GetFileStampOfFiles)
   }
 }
 
-TEST_F(Files, GetFileStampOfFolder)
-{
+TEST_F(Files, GetFileStampOfFolder) {
   const std::string Sub = Dir + "/sub";
   ASSERT_EQ(mkdir(Sub.c_str(), 0755), 0);
   SetMTime(Sub, LocalTime(1999, 9, 9, 9, 9, 8));
@@ -420,8 +397,7 @@ TEST_F(Files, GetFileStampOfFolder)
     EXPECT_NE(Stamp, Fat(1999, 9, 9, 9, 9, 8)) << "a folder's stamp is its creation time";
 }
 
-TEST_F(Files, VolumeFileSystem)
-{
+TEST_F(Files, VolumeFileSystem) {
   EXPECT_EQ(VolumeFileSystem("/proc/self"), "proc");
   const std::string Here = VolumeFileSystem(Dir);
   EXPECT_FALSE(Here.empty());
@@ -432,8 +408,7 @@ TEST_F(Files, VolumeFileSystem)
   }
 }
 
-TEST(CommandLine, Split)
-{
+TEST(CommandLine, Split) {
   using V = std::vector<std::string>;
   struct Row {
     const char* Name;
@@ -456,30 +431,25 @@ TEST(CommandLine, Split)
 }
 
 // Children of this process that still exist (running or not yet reaped).
-int ChildCount()
-{
+int ChildCount() {
   int Count = 0;
   for (const auto& Task : fs::directory_iterator("/proc/self/task")) {
     std::ifstream In(Task.path() / "children");
     int Pid;
-    while (In >> Pid)
-      ++Count;
+    while (In >> Pid) ++Count;
   }
   return Count;
 }
 
-bool WaitFor(const std::function<bool()>& Done)
-{
+bool WaitFor(const std::function<bool()>& Done) {
   for (int I = 0; I < 500; ++I) {
-    if (Done())
-      return true;
+    if (Done()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return Done();
 }
 
-TEST_F(Files, RunProgram)
-{
+TEST_F(Files, RunProgram) {
   EXPECT_FALSE(RunProgram(""));
   EXPECT_FALSE(RunProgram("   "));
   EXPECT_FALSE(RunProgram("\"\" x"));
@@ -492,8 +462,7 @@ TEST_F(Files, RunProgram)
   }
 }
 
-TEST_F(Files, RunProgramPassesQuotedWords)
-{
+TEST_F(Files, RunProgramPassesQuotedWords) {
   // A program in a folder with a blank in its name, writing its words to a file.
   const std::string Folder = Dir + "/my tools";
   fs::create_directory(Folder);

@@ -24,7 +24,7 @@ const TStrings Lyrics3Lines = {"[00:01]one", "[00:02]two"};
 const std::vector<std::string> Lrc = {"[00:01.20]one", "[00:02.40]two"};
 
 class FrontSave : public TempDirTest {
-protected:
+ protected:
   void SetUp() override {
     TempDirTest::SetUp();
     ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
@@ -97,7 +97,8 @@ TEST_F(FrontSave, FitsInPlace) {
   EXPECT_EQ(R.Sylt.at(0).Entries, (std::vector<TSyltEntry>{{1200, "one"}, {2400, "two"}}));
   // Audio untouched, tail as a save without ID3v2 writes it.
   EXPECT_TRUE(SameBytes(Now.substr(Front.size(), Audio.size()), Audio));
-  EXPECT_TRUE(SameBytes(Now.substr(Front.size() + Audio.size()), TailOf(Front + Audio + OldTail, Front.size() + Audio.size())));
+  EXPECT_TRUE(
+      SameBytes(Now.substr(Front.size() + Audio.size()), TailOf(Front + Audio + OldTail, Front.size() + Audio.size())));
   EXPECT_TRUE(Others({"t.mp3"}).empty());
   // Saving again writes little: the lyrics frames stay where they are.
   ResetFileIoCounters();
@@ -127,7 +128,8 @@ TEST_F(FrontSave, GrowsIntoANewFile) {
     EXPECT_EQ(R.Version, HadTag ? 4 : 3);
     EXPECT_EQ((R.Size - static_cast<int64_t>(Front.size())) % 4096, 0);
     EXPECT_TRUE(SameBytes(Now.substr(R.Size, Audio.size()), Audio));
-    EXPECT_TRUE(SameBytes(Now.substr(R.Size + Audio.size()), TailOf(Front + Audio + OldTail, Front.size() + Audio.size())));
+    EXPECT_TRUE(
+        SameBytes(Now.substr(R.Size + Audio.size()), TailOf(Front + Audio + OldTail, Front.size() + Audio.size())));
     EXPECT_TRUE(Others({"t.mp3"}).empty());
     // The record holds the new file, locked, and knows its identity.
     TFileIdentity Saved;

@@ -24,8 +24,8 @@ inline std::string BigEndian(uint32_t V, int Bytes) {
 
 // A frame of version Major (2: 6-byte header without flags; 3: plain size;
 // 4: synchsafe size). Size overrides the stated size.
-inline std::string Frame(int Major, std::string_view Id, std::string_view Data, uint8_t Status = 0,
-                         uint8_t Format = 0, int64_t Size = -1) {
+inline std::string Frame(int Major, std::string_view Id, std::string_view Data, uint8_t Status = 0, uint8_t Format = 0,
+                         int64_t Size = -1) {
   const uint32_t N = Size < 0 ? static_cast<uint32_t>(Data.size()) : static_cast<uint32_t>(Size);
   std::string F(Id);
   if (Major == 2) return F + BigEndian(N, 3) + std::string(Data);

@@ -39,7 +39,9 @@ std::string Quote(const std::string& S) { return "'" + S + "'"; }
 // Debian's Python, which has the packages (another one may come first in PATH).
 std::string Python() { return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
-bool HasPython(const char* Module) { return RunCommand(Python() + " -c 'import " + std::string(Module) + "'").has_value(); }
+bool HasPython(const char* Module) {
+  return RunCommand(Python() + " -c 'import " + std::string(Module) + "'").has_value();
+}
 bool HasProgram(const char* Name) { return RunCommand(std::string("command -v ") + Name).has_value(); }
 
 const char* kMutagen = R"(
@@ -66,7 +68,7 @@ std::optional<json> PythonReader(const char* Script, const std::string& Path) {
 }
 
 class ID3v2Interop : public TempDirTest {
-protected:
+ protected:
   // A sox-like MPEG stream with a Lyrics3 tag, saved with the ID3v2 lyrics;
   // Front is the tag it has before.
   std::string Track(const std::string& Front) {
@@ -79,8 +81,9 @@ protected:
     return P;
   }
   std::string Existing24() {
-    return Tag(4, Frame(4, "TIT2", TextData("Kept title")) +
-                      Frame(4, "APIC", std::string("\0image/png\0\x03\0PNGDATA", 19)), 6000);
+    return Tag(
+        4, Frame(4, "TIT2", TextData("Kept title")) + Frame(4, "APIC", std::string("\0image/png\0\x03\0PNGDATA", 19)),
+        6000);
   }
 };
 
@@ -113,7 +116,8 @@ TEST_F(ID3v2Interop, Ffprobe) {
   if (!HasProgram("ffprobe")) GTEST_SKIP() << "ffprobe is not installed";
   for (const bool Existing : {false, true}) {
     SCOPED_TRACE(Existing ? "existing 2.4 tag" : "new tag");
-    const auto Out = RunCommand("ffprobe -v quiet -print_format json -show_format " + Quote(Track(Existing ? Existing24() : "")));
+    const auto Out =
+        RunCommand("ffprobe -v quiet -print_format json -show_format " + Quote(Track(Existing ? Existing24() : "")));
     ASSERT_TRUE(Out);
     const json Tags = json::parse(*Out)["format"]["tags"];
     EXPECT_EQ(Tags["lyrics-eng"], UsltText);

@@ -93,8 +93,9 @@ TEST(ID3v2Render, ExistingTagKeepsItsFramesAndVersion) {
     const TID3v2Lyrics R = ParseID3v2Lyrics(T);
     ASSERT_TRUE(R.Complete) << R.Why;
     EXPECT_EQ(R.Uslt, (std::vector<TUsltFrame>{{"fra", "other", "kept, it has a description"}, {"deu", "", Text}}));
-    EXPECT_EQ(R.Sylt, (std::vector<TSyltFrame>{
-                          {"deu", "", 2, 5, {{9, "event"}}}, {"eng", "", 2, 1, {{3, "other"}}}, {"deu", "", 2, 1, Entries}}));
+    EXPECT_EQ(R.Sylt,
+              (std::vector<TSyltFrame>{
+                  {"deu", "", 2, 5, {{9, "event"}}}, {"eng", "", 2, 1, {{3, "other"}}}, {"deu", "", 2, 1, Entries}}));
     // A second save with the same lyrics writes the same bytes.
     EXPECT_EQ(Render(T, {Lines, true}), T);
   }
@@ -103,10 +104,11 @@ TEST(ID3v2Render, ExistingTagKeepsItsFramesAndVersion) {
 // Of several lyrics frames that could be replaced, a second save replaces
 // the ones the first wrote.
 TEST(ID3v2Render, SecondSaveReplacesTheFirstSavesFrames) {
-  const std::string Old = Tag(3, Frame(3, "USLT", UsltData(0, "eng", "", "a")) + Frame(3, "USLT", UsltData(0, "deu", "", "b")) +
-                                     Frame(3, "SYLT", SyltData(2, 1, "eng", {{"x", 1}})) +
-                                     Frame(3, "SYLT", SyltData(2, 1, "deu", {{"y", 2}})),
-                              3000);
+  const std::string Old =
+      Tag(3,
+          Frame(3, "USLT", UsltData(0, "eng", "", "a")) + Frame(3, "USLT", UsltData(0, "deu", "", "b")) +
+              Frame(3, "SYLT", SyltData(2, 1, "eng", {{"x", 1}})) + Frame(3, "SYLT", SyltData(2, 1, "deu", {{"y", 2}})),
+          3000);
   const std::string First = Render(Old, {Lines, true});
   const TID3v2Lyrics R = ParseID3v2Lyrics(First);
   EXPECT_EQ(R.Uslt, (std::vector<TUsltFrame>{{"eng", "", "a"}, {"deu", "", Text}}));
@@ -121,7 +123,8 @@ TEST(ID3v2Render, SecondSaveReplacesTheFirstSavesFrames) {
   EXPECT_EQ(C.Sylt.size(), 1u);
   EXPECT_EQ(Render(Cleared, {{}, true}), Cleared);
   // The same lyrics in a Latin-1 frame of ours: the tag is left as it is.
-  const std::string Latin = Tag(4, Frame(4, "TIT2", TextData("t")) + Frame(4, "USLT", UsltData(0, "eng", "", "plain")), 100);
+  const std::string Latin =
+      Tag(4, Frame(4, "TIT2", TextData("t")) + Frame(4, "USLT", UsltData(0, "eng", "", "plain")), 100);
   EXPECT_EQ(Render(Latin, {{"plain"}, true}), Latin);
   EXPECT_NE(Render(Latin, {{"plain"}, false}), "");
   EXPECT_NE(Render(Latin, {{"other"}, true}), Latin);
@@ -147,9 +150,12 @@ TEST(ID3v2Render, TagFlagsNotWrittenAgain) {
     const char* Name;
     std::string Old;
   } Rows[] = {
-      {"2.3 unsynchronised", Tag(3, Unsync(Frame(3, "TIT2", TextData(FF)) + Frame(3, "USLT", UsltData(0, "eng", "", FF))), 0, 0x80)},
-      {"2.4 unsynchronised", Tag(4, Frame(4, "TIT2", Unsync(TextData(FF))) + Frame(4, "USLT", Unsync(UsltData(0, "eng", "", FF))), 0, 0x80)},
-      {"2.3 extended header", Tag(3, BigEndian(6, 4) + std::string(6, '\0') + Frame(3, "TIT2", TextData("t")), 0, 0x40)},
+      {"2.3 unsynchronised",
+       Tag(3, Unsync(Frame(3, "TIT2", TextData(FF)) + Frame(3, "USLT", UsltData(0, "eng", "", FF))), 0, 0x80)},
+      {"2.4 unsynchronised",
+       Tag(4, Frame(4, "TIT2", Unsync(TextData(FF))) + Frame(4, "USLT", Unsync(UsltData(0, "eng", "", FF))), 0, 0x80)},
+      {"2.3 extended header",
+       Tag(3, BigEndian(6, 4) + std::string(6, '\0') + Frame(3, "TIT2", TextData("t")), 0, 0x40)},
       {"2.4 footer", Tag(4, Frame(4, "TIT2", TextData("t")), 0, 0x10) + "3DI\x04" + std::string(6, '\0')},
   };
   for (const auto& R : Rows) {
@@ -180,7 +186,13 @@ TEST(ID3v2Render, Refusals) {
     const char* Why;
   } Rows[] = {
       {"a frame past the tag", Tag(3, Frame(3, "TIT2", "x", 0, 0, 99)), {{"a"}, true}, "cannot be read completely"},
-      {"an encrypted USLT", Tag(4, Frame(4, "USLT", "\x01" "abc", 0, 0x04)), {{"a"}, true}, "encrypted"},
+      {"an encrypted USLT",
+       Tag(4, Frame(4, "USLT",
+                    "\x01"
+                    "abc",
+                    0, 0x04)),
+       {{"a"}, true},
+       "encrypted"},
       {"version 2.2", Tag(2, Frame(2, "TT2", TextData("t"))), {{"a"}, true}, "2.2"},
       {"not a tag", "RIFF....", {{"a"}, true}, "does not start"},
       {"lyrics over the cap", "", {{std::string(9u << 20, 'a')}, true}, "larger than"},

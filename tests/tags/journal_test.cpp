@@ -69,11 +69,13 @@ TEST(JournalFormat, RoundTripAndDamagedJournals) {
       {"empty area", Reencoded([](TTailJournal& K) { K.Area.clear(); })},
       {"area too large", Reencoded([](TTailJournal& K) { K.Area.assign(kJournalMaxArea + 1, 'a'); })},
       {"old size before the start", Reencoded([](TTailJournal& K) { K.OldSize = K.Start - 1; })},
-      {"replacing more than a tag area",
-       Reencoded([](TTailJournal& K) { K.OldSize = K.Start + kJournalMaxArea + 1; })},
+      {"replacing more than a tag area", Reencoded([](TTailJournal& K) { K.OldSize = K.Start + kJournalMaxArea + 1; })},
       {"negative start", Reencoded([](TTailJournal& K) { K.Start = -1; })},
       {"guard larger than its limit", Reencoded([](TTailJournal& K) { K.GuardSize = kJournalMaxGuard + 1; })},
-      {"guard before the file's start", Reencoded([](TTailJournal& K) { K.Start = 100; K.OldSize = 300; })},
+      {"guard before the file's start", Reencoded([](TTailJournal& K) {
+         K.Start = 100;
+         K.OldSize = 300;
+       })},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -106,7 +108,7 @@ TEST(JournalFormat, Names) {
 
 // A track with a save cut short, and the journal of that save.
 class JournalReplayTest : public TempDirTest {
-protected:
+ protected:
   void SetUp() override {
     TempDirTest::SetUp();
     ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
@@ -183,34 +185,49 @@ TEST_F(JournalReplayTest, JournalsThatDoNotBelongAreRemovedUntouched) {
     std::function<std::string()> Write;  // writes the journal, returns its path
     TReplay Want;
   } Rows[] = {
-      {"torn journal", [&] {
+      {"torn journal",
+       [&] {
          const std::string P = WriteJournal(JournalOf(Track));
          fs::resize_file(P, fs::file_size(P) - 3);
          return P;
-       }, TReplay::Invalid},
-      {"garbage", [&] { const std::string P = PathOf(".t.mp3-vmjournal"); WriteBytes(P, "garbage"); return P; },
+       },
        TReplay::Invalid},
-      {"another file's", [&] {
+      {"garbage",
+       [&] {
+         const std::string P = PathOf(".t.mp3-vmjournal");
+         WriteBytes(P, "garbage");
+         return P;
+       },
+       TReplay::Invalid},
+      {"another file's",
+       [&] {
          TTailJournal J = JournalOf(Track);
          J.Inode += 1;
          return WriteJournal(J);
-       }, TReplay::Foreign},
-      {"a size the save could not have left", [&] {
+       },
+       TReplay::Foreign},
+      {"a size the save could not have left",
+       [&] {
          TTailJournal J = JournalOf(Track);
          J.OldSize = 6100;
          return WriteJournal(J);
-       }, TReplay::Foreign},
-      {"the audio in front changed", [&] {
+       },
+       TReplay::Foreign},
+      {"the audio in front changed",
+       [&] {
          TTailJournal J = JournalOf(Track);
          J.GuardCrc ^= 1;
          return WriteJournal(J);
-       }, TReplay::Foreign},
-      {"a link", [&] {
+       },
+       TReplay::Foreign},
+      {"a link",
+       [&] {
          const std::string Target = Make("elsewhere", EncodeJournal(JournalOf(Track)));
          const std::string P = PathOf(".t.mp3-vmjournal");
          fs::create_symlink(Target, P);
          return P;
-       }, TReplay::Invalid},
+       },
+       TReplay::Invalid},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -251,8 +268,7 @@ TEST_F(JournalReplayTest, StateFolderWhenTheTracksFolderRefuses) {
   JournalRelease(H);
   EXPECT_EQ(H.Path, JournalFallbackPath(J.Track));
   EXPECT_FALSE(fs::exists(PathOf(".t.mp3-vmjournal")));
-  EXPECT_EQ(fs::status(Dir / "state" / "versemark" / "journals").permissions() & fs::perms::all,
-            fs::perms::owner_all);
+  EXPECT_EQ(fs::status(Dir / "state" / "versemark" / "journals").permissions() & fs::perms::all, fs::perms::owner_all);
   TMP3TagFile::RecoverInterruptedSaves();
   EXPECT_TRUE(SameBytes(ReadBytes(Track), After));
   EXPECT_FALSE(fs::exists(H.Path));
@@ -324,7 +340,8 @@ TEST_F(JournalReplayTest, ExpectedIdentityRefusesAChangedTrack) {
   } Rows[] = {
       {"same bytes written again", [&] { WriteBytes(Track, Mine); }},
       {"cut", [&] { fs::resize_file(Track, Mine.size() - 10); }},
-      {"changed, its size and modification time set back", [&] {
+      {"changed, its size and modification time set back",
+       [&] {
          struct stat St {};
          ASSERT_EQ(::stat(Track.c_str(), &St), 0);
          ::usleep(20000);  // a later change time, also on coarse clocks
@@ -334,7 +351,8 @@ TEST_F(JournalReplayTest, ExpectedIdentityRefusesAChangedTrack) {
          const timespec Times[2] = {St.st_atim, St.st_mtim};
          ASSERT_EQ(::utimensat(AT_FDCWD, Track.c_str(), Times, 0), 0);
        }},
-      {"another file moved onto the name", [&] {
+      {"another file moved onto the name",
+       [&] {
          const std::string Other = Make("other.mp3", Audio(100) + Id3("other"));
          fs::rename(Other, Track);
        }},
@@ -399,9 +417,9 @@ TEST_F(JournalReplayTest, TerminationWaitsForTheSave) {
   ::waitpid(Pid, &Status, 0);
   ASSERT_TRUE(WIFSIGNALED(Status));
   EXPECT_EQ(WTERMSIG(Status), SIGTERM);
-  EXPECT_TRUE(SameBytes(ReadBytes(Track), Audio(6000) +
-                                              V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "new\r\n")}) +
-                                              Id3("new")));
+  EXPECT_TRUE(
+      SameBytes(ReadBytes(Track),
+                Audio(6000) + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "new\r\n")}) + Id3("new")));
   EXPECT_FALSE(fs::exists(PathOf(".t.mp3-vmjournal")));
 }
 

@@ -71,8 +71,8 @@ TTrackTags MakeTag(bool Large, int Round) {
   if (Large) {
     T.Author = "An author of some length, " + std::to_string(Round);
     for (int I = 0; I < 900; ++I) {
-      T.Lyrics.push_back("[0" + std::to_string(I % 10) + ":1" + std::to_string(I % 10) + "]line " +
-                         std::to_string(I) + " of round " + std::to_string(Round) + std::string(70, 'l'));
+      T.Lyrics.push_back("[0" + std::to_string(I % 10) + ":1" + std::to_string(I % 10) + "]line " + std::to_string(I) +
+                         " of round " + std::to_string(Round) + std::string(70, 'l'));
       T.Info.push_back("information " + std::to_string(I) + std::string(80, 'i'));
     }
     T.Images = {"cover.jpg\tFront cover\t[00:01]", "back.jpg\tBack"};
@@ -94,7 +94,8 @@ std::vector<std::string> FrontLines(bool Large, int Round) {
 
 // A version 2.3 tag with a title and Padding bytes of padding.
 std::string FrontTag(std::size_t Padding) {
-  std::string Frame = std::string("TIT2") + std::string(3, '\0') + "\x06" + std::string(2, '\0') + std::string(1, '\0') + "Title";
+  std::string Frame =
+      std::string("TIT2") + std::string(3, '\0') + "\x06" + std::string(2, '\0') + std::string(1, '\0') + "Title";
   const uint32_t Size = static_cast<uint32_t>(Frame.size() + Padding);
   std::string T = std::string("ID3\x03", 4) + std::string(2, '\0');
   for (int Shift = 21; Shift >= 0; Shift -= 7) T += static_cast<char>((Size >> Shift) & 0x7F);
@@ -102,8 +103,7 @@ std::string FrontTag(std::size_t Padding) {
 }
 
 bool SaveInProcess(const std::string& Path, const TTrackTags& T, bool Sync,
-                   TMP3TagWriteFile::TSaveError* Error = nullptr,
-                   const std::vector<std::string>* Front = nullptr) {
+                   TMP3TagWriteFile::TSaveError* Error = nullptr, const std::vector<std::string>* Front = nullptr) {
   TMP3TagWriteFile F;
   F.SetFileName(Path);
   TID3v2LyricsWriter Writer({Front ? *Front : std::vector<std::string>{}, true});
@@ -122,9 +122,19 @@ std::vector<std::string> VersetagArgs(const std::string& Dir, const TTrackTags& 
     WriteBytes(Dir + "/" + Name, Text);
     return Dir + "/" + Name;
   };
-  std::vector<std::string> A = {"--codepage", "1252", "set", "--title", T.Title, "--artist", T.Artist,
-                                "--author", T.Author, "--lyrics-file", Put("lyrics.txt", T.Lyrics),
-                                "--info-file", Put("info.txt", T.Info)};
+  std::vector<std::string> A = {"--codepage",
+                                "1252",
+                                "set",
+                                "--title",
+                                T.Title,
+                                "--artist",
+                                T.Artist,
+                                "--author",
+                                T.Author,
+                                "--lyrics-file",
+                                Put("lyrics.txt", T.Lyrics),
+                                "--info-file",
+                                Put("info.txt", T.Info)};
   for (const auto& I : T.Images) A.insert(A.end(), {"--image", I});
   if (T.Images.empty()) A.insert(A.end(), {"--image", ""});
   if (!Sync) A.push_back("--no-sync");
@@ -160,7 +170,7 @@ struct TStats {
 };
 
 class THarness {
-public:
+ public:
   std::string Dir, Track, Ref, Versetag;
   bool Sync = true;
   bool Verbose = false;
@@ -185,8 +195,8 @@ public:
 
   // The next open, as a new program would make it; then the file must be one
   // of the two states.
-  void Check(const std::string& Mode, const std::string& Before, const std::string& After,
-             const std::string& Case, bool MustBeBefore = false, bool MustBeAfter = false) {
+  void Check(const std::string& Mode, const std::string& Before, const std::string& After, const std::string& Case,
+             bool MustBeBefore = false, bool MustBeAfter = false) {
     TStats& S = Stats[Mode];
     ++S.Saves;
     const long ReplaysBefore = Replays;
@@ -207,8 +217,8 @@ public:
       std::size_t I = 0;
       while (I < Now.size() && I < Before.size() && I < After.size() && Now[I] == Before[I]) ++I;
       std::fprintf(stderr, "DAMAGED (%s, %s): size %zu (before %zu, after %zu), first change at %zu%s%s\n",
-                   Mode.c_str(), Case.c_str(), Now.size(), Before.size(), After.size(), I,
-                   Left ? ", journal left" : "", Bad && (IsBefore || IsAfter) ? ", wrong state" : "");
+                   Mode.c_str(), Case.c_str(), Now.size(), Before.size(), After.size(), I, Left ? ", journal left" : "",
+                   Bad && (IsBefore || IsAfter) ? ", wrong state" : "");
       // Go on from a known state.
       WriteBytes(Track, After);
       for (const auto& Folder : {Dir, JournalFallbackFolder()})
@@ -324,8 +334,8 @@ public:
     for (int R = 0; R < Saves; ++R) {
       const bool Grow = R % 2 == 1;
       const int Sig = R % 3 == 2 ? SIGTERM : SIGKILL;
-      const std::string Mode = std::string("versetag front ") + (Grow ? "grow " : "in place ") +
-                               (Sig == SIGKILL ? "SIGKILL" : "SIGTERM");
+      const std::string Mode =
+          std::string("versetag front ") + (Grow ? "grow " : "in place ") + (Sig == SIGKILL ? "SIGKILL" : "SIGTERM");
       TTrackTags T = MakeTag(R % 3 == 0, R);
       T.Lyrics = FrontLines(Grow, R);  // UTF-8: the Lyrics3 copy gets "?"
       const std::string Before = FrontBefore(R, Tail);
@@ -354,8 +364,8 @@ public:
       int Hidden = 0;
       for (const auto& E : fs::directory_iterator(Dir))
         Hidden += E.path().filename().string().starts_with(".track.lrc.");
-      const bool LrcOk = (LrcNow == LrcBefore && (!Done || LrcBefore == LrcAfter)) ||
-                         (LrcNow == LrcAfter && TrackAfter);
+      const bool LrcOk =
+          (LrcNow == LrcBefore && (!Done || LrcBefore == LrcAfter)) || (LrcNow == LrcAfter && TrackAfter);
       if (!LrcOk || Hidden) {
         ++Stats[Mode].Damaged;
         ++Stats[Mode].JournalsLeft;
@@ -436,8 +446,8 @@ public:
           Stats[Kind + H].Killed += Killed;
           // A failed save must leave the old tag; one reported saved, the new one.
           const int Rc = WIFEXITED(St) ? WEXITSTATUS(St) : -1;
-          Check(Kind + H, Before, After, "round " + std::to_string(R) + ", call " + std::to_string(N),
-                Rc == 1, Rc == 0);
+          Check(Kind + H, Before, After, "round " + std::to_string(R) + ", call " + std::to_string(N), Rc == 1,
+                Rc == 0);
         }
       }
       // File-size limits: just below the new end, below both ends, and (for a
@@ -463,7 +473,9 @@ public:
 
   // versetag set killed after a random 0-4 ms.
   void Timed(int Saves, int Sig) {
-    const std::string Mode = std::string("timed ") + (Sig == SIGKILL ? "SIGKILL" : Sig == SIGTERM ? "SIGTERM" : "SIGINT");
+    const std::string Mode = std::string("timed ") + (Sig == SIGKILL   ? "SIGKILL"
+                                                      : Sig == SIGTERM ? "SIGTERM"
+                                                                       : "SIGINT");
     std::uniform_int_distribution<int> Delay(0, 4000);
     for (int R = 0; R < Saves; ++R) {
       const TTrackTags T = MakeTag(R % 2 == 0, R);
@@ -483,9 +495,9 @@ public:
 
   // strace kills versetag set at the N-th call of each syscall a save makes.
   void Strace(int Rounds) {
-    const char* Calls[] = {"openat", "newfstatat", "fstat", "flock", "pread64", "read", "pwrite64",
-                           "write", "fsync", "ftruncate", "unlink", "close", "mkdir", "getrlimit",
-                           "prlimit64", "rt_sigprocmask"};
+    const char* Calls[] = {"openat",   "newfstatat", "fstat",     "flock",         "pread64", "read",
+                           "pwrite64", "write",      "fsync",     "ftruncate",     "unlink",  "close",
+                           "mkdir",    "getrlimit",  "prlimit64", "rt_sigprocmask"};
     for (int R = 0; R < Rounds; ++R) {
       const TTrackTags T = MakeTag(R % 2 == 0, R);
       const std::string Before = ReadBytes(Track);
@@ -496,8 +508,8 @@ public:
           auto Argv = VersetagArgs(Dir, T, Sync);
           Argv.insert(Argv.begin(), Versetag);
           Argv.push_back(Track);
-          Argv.insert(Argv.begin(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + Call,
-                                     "-e", std::string("inject=") + Call + ":signal=SIGKILL:when=" + std::to_string(N)});
+          Argv.insert(Argv.begin(), {"strace", "-f", "-qq", "-o", "/dev/null", "-e", std::string("trace=") + Call, "-e",
+                                     std::string("inject=") + Call + ":signal=SIGKILL:when=" + std::to_string(N)});
           const int St = Wait(Spawn(Argv));
           // strace reports the tracee's death by signal as its own.
           const bool Killed = WIFSIGNALED(St) || (WIFEXITED(St) && WEXITSTATUS(St) == 128 + SIGKILL);
@@ -522,8 +534,7 @@ public:
     WriteBytes(Track, Audio);
     const TTrackTags Tags[2] = {MakeTag(true, 1000), MakeTag(false, 2000)};
     std::string Ends[2];
-    for (int W = 0; W < 2; ++W)
-      Ends[W] = WithVersetag ? AfterVersetag(Audio, Tags[W]) : AfterInProcess(Audio, Tags[W]);
+    for (int W = 0; W < 2; ++W) Ends[W] = WithVersetag ? AfterVersetag(Audio, Tags[W]) : AfterInProcess(Audio, Tags[W]);
     for (int Round = 0; Round < 4; ++Round) {
       pid_t Pids[2];
       for (int W = 0; W < 2; ++W) {
@@ -552,8 +563,8 @@ public:
       S.Saves += Saves / 4;
       if ((Now != Ends[0] && Now != Ends[1]) || JournalsLeft()) {
         ++S.Damaged;
-        std::fprintf(stderr, "DAMAGED (%s): size %zu, writers' ends %zu and %zu\n", Mode.c_str(),
-                     Now.size(), Ends[0].size(), Ends[1].size());
+        std::fprintf(stderr, "DAMAGED (%s): size %zu, writers' ends %zu and %zu\n", Mode.c_str(), Now.size(),
+                     Ends[0].size(), Ends[1].size());
       } else {
         ++(Now == Ends[0] ? S.Before : S.After);
       }
@@ -621,7 +632,9 @@ int main(int argc, char** argv) {
   WriteBytes(H.Track, Audio);
 
   if (App.count("--modes") == 0) Modes += ",front,versetag-front";
-  auto Has = [&Modes](const char* M) { return ("," + Modes + ",").find("," + std::string(M) + ",") != std::string::npos; };
+  auto Has = [&Modes](const char* M) {
+    return ("," + Modes + ",").find("," + std::string(M) + ",") != std::string::npos;
+  };
   const bool CanVersetag = !Versetag.empty() && ::access(Versetag.c_str(), X_OK) == 0;
   const auto T0 = std::chrono::steady_clock::now();
   if (Has("steps")) H.Steps(Rounds);
@@ -638,18 +651,17 @@ int main(int argc, char** argv) {
     H.FrontSteps(FrontRounds >= 0 ? FrontRounds : Rounds);
     H.FrontTimed(FrontTimedSaves >= 0 ? FrontTimedSaves : Timed);
   }
-  if (Has("versetag-front") && CanVersetag)
-    H.VersetagFront(VersetagFrontSaves >= 0 ? VersetagFrontSaves : Timed);
+  if (Has("versetag-front") && CanVersetag) H.VersetagFront(VersetagFrontSaves >= 0 ? VersetagFrontSaves : Timed);
   if (Has("race")) H.Race(Race, false);
   if (Has("race") && CanVersetag) H.Race(Race, true);
   const double Secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
 
   TStats All;
-  std::printf("%-20s %7s %7s %7s %7s %8s %8s %9s\n", "mode", "saves", "killed", "before", "after",
-              "replayed", "damaged", "leftover");
+  std::printf("%-20s %7s %7s %7s %7s %8s %8s %9s\n", "mode", "saves", "killed", "before", "after", "replayed",
+              "damaged", "leftover");
   for (const auto& [Mode, S] : H.Stats) {
-    std::printf("%-20s %7ld %7ld %7ld %7ld %8ld %8ld %9ld\n", Mode.c_str(), S.Saves, S.Killed, S.Before,
-                S.After, S.Replayed, S.Damaged, S.JournalsLeft);
+    std::printf("%-20s %7ld %7ld %7ld %7ld %8ld %8ld %9ld\n", Mode.c_str(), S.Saves, S.Killed, S.Before, S.After,
+                S.Replayed, S.Damaged, S.JournalsLeft);
     All.Saves += S.Saves;
     All.Killed += S.Killed;
     All.Damaged += S.Damaged;

@@ -25,18 +25,12 @@ TEST(IsStampAtTest, Table) {
     std::size_t P;
     bool Stamp;
   } Rows[] = {
-      {"stamp at 1", "[01:02]x", 1, true},
-      {"stamp filling the text", "[01:02]", 1, true},
-      {"99 minutes 99 seconds", "[99:99]", 1, true},
-      {"stamp later", "ab[00:00]", 3, true},
-      {"six characters left", "[01:02", 1, false},
-      {"position past the end", "[01:02]", 8, false},
-      {"position 0", "[01:02]", 0, false},
-      {"fraction", "[01:02.5]", 1, false},
-      {"letter for digit", "[0a:02]", 1, false},
-      {"one-digit minutes", "[1:02]x", 1, false},
-      {"wrong separator", "[01.02]", 1, false},
-      {"empty text", "", 1, false},
+      {"stamp at 1", "[01:02]x", 1, true},           {"stamp filling the text", "[01:02]", 1, true},
+      {"99 minutes 99 seconds", "[99:99]", 1, true}, {"stamp later", "ab[00:00]", 3, true},
+      {"six characters left", "[01:02", 1, false},   {"position past the end", "[01:02]", 8, false},
+      {"position 0", "[01:02]", 0, false},           {"fraction", "[01:02.5]", 1, false},
+      {"letter for digit", "[0a:02]", 1, false},     {"one-digit minutes", "[1:02]x", 1, false},
+      {"wrong separator", "[01.02]", 1, false},      {"empty text", "", 1, false},
   };
   for (const auto& R : Rows) EXPECT_EQ(IsStampAt(R.S, R.P), R.Stamp) << R.Name;
 }
@@ -55,24 +49,43 @@ TEST_F(LrcImport, LrcLines) {
   const std::string Long(300, 'n');
   const ImportRow Rows[] = {
       {"tags, information, stamped and fractional lines",
-       "[ti:Song]\r\n[ar:Band]\r\nSome info\r\n[00:12]Line one\r\n[00:13.45]Line two\r\n", "", "",
-       {"[00:12]Line one", "[00:13]Line two"}, {"Some info"}, "Band", "Song"},
+       "[ti:Song]\r\n[ar:Band]\r\nSome info\r\n[00:12]Line one\r\n[00:13.45]Line two\r\n",
+       "",
+       "",
+       {"[00:12]Line one", "[00:13]Line two"},
+       {"Some info"},
+       "Band",
+       "Song"},
       {"fractions of 1 to 3 digits are cut",
-       "[00:01.5]a\n[00:02.50]b\n[00:03.500]c\n[00:04.5000]d\n[00:05.]e\n[00:06,50]f\n[0:07.50]g", "",
-       "", {"[00:01]a", "[00:02]b", "[00:03]c"}, {}, "", ""},
+       "[00:01.5]a\n[00:02.50]b\n[00:03.500]c\n[00:04.5000]d\n[00:05.]e\n[00:06,50]f\n[0:07.50]g",
+       "",
+       "",
+       {"[00:01]a", "[00:02]b", "[00:03]c"},
+       {},
+       "",
+       ""},
       {"every leading stamp is cut",
-       "[00:01.10][00:02.20]x\r\n[00:01][00:02.2]y\r\n[00:01]a[00:02.5]b\r\n[00:03.3]\r\n", "", "",
-       {"[00:01][00:02]x", "[00:01][00:02]y", "[00:01]a[00:02.5]b", "[00:03]"}, {}, "", ""},
-      {"artist and title already set are kept", "[ar:New]\r\n[ti:New]\r\n", "Old", "Old", {}, {},
-       "Old", "Old"},
+       "[00:01.10][00:02.20]x\r\n[00:01][00:02.2]y\r\n[00:01]a[00:02.5]b\r\n[00:03.3]\r\n",
+       "",
+       "",
+       {"[00:01][00:02]x", "[00:01][00:02]y", "[00:01]a[00:02.5]b", "[00:03]"},
+       {},
+       "",
+       ""},
+      {"artist and title already set are kept", "[ar:New]\r\n[ti:New]\r\n", "Old", "Old", {}, {}, "Old", "Old"},
       {"tag without closing bracket is dropped", "[ar:New\r\n[ti:x]\r\n", "", "", {}, {}, "", "x"},
       {"tag names in any case", "[AR:Big]\r\n[Ti:Small]tail\r\n", "", "", {}, {}, "Big", "Small"},
       {"long artist cut to 250", "[ar:" + Long + "]", "", "", {}, {}, Long.substr(0, 250), ""},
-      {"other tags and empty lines skipped", "[offset:100]\r\n\r\n[length:3:00]\r\n[]\r\n[\r\n", "", "",
-       {}, {}, "", ""},
-      {"line ends of every kind", "a\nb\rc\r\nd\n\re", "", "", {}, {"a", "b", "c", "d", "e"}, "", ""},
-      {"last line without line end", "[00:01]x\r\n[00:02]y", "", "", {"[00:01]x", "[00:02]y"}, {}, "",
+      {"other tags and empty lines skipped",
+       "[offset:100]\r\n\r\n[length:3:00]\r\n[]\r\n[\r\n",
+       "",
+       "",
+       {},
+       {},
+       "",
        ""},
+      {"line ends of every kind", "a\nb\rc\r\nd\n\re", "", "", {}, {"a", "b", "c", "d", "e"}, "", ""},
+      {"last line without line end", "[00:01]x\r\n[00:02]y", "", "", {"[00:01]x", "[00:02]y"}, {}, "", ""},
       {"stamp without range check", "[99:99]x", "", "", {"[99:99]x"}, {}, "", ""},
       {"empty file", "", "", "", {}, {}, "", ""},
   };
@@ -138,7 +151,7 @@ TEST_F(LrcImport, NamesAndSearchPath) {
   WriteBytes(Dir / "two" / (LongPart.substr(0, LongPart.size() - 1)), "[00:01]cut\r\n");
   ASSERT_EQ((D + "/two/" + LongPart).size(), 256u);
   const std::string Track252 = D + "/" + std::string(251 - D.size(), 't');  // no extension
-  WriteBytes(Track252 + ".lr", "[00:01]cut\r\n");  // the first 255 characters of its LRC name
+  WriteBytes(Track252 + ".lr", "[00:01]cut\r\n");                           // the first 255 characters of its LRC name
   // A search path over 255 characters whose cut last folder ("two" cut to
   // "tw") is another folder.
   fs::create_directories(Dir / "tw");
@@ -157,11 +170,13 @@ TEST_F(LrcImport, NamesAndSearchPath) {
     TStrings Lyrics;
   } Rows[] = {
       {"derived from the track's name", D + "/beside.mp3", "", "", true, {"[00:01]beside"}},
-      {"second folder of the search path", D + "/track.mp3", "", D + "/one;" + D + "/two", true,
-       {"[00:01]from two"}},
-      {"search path folder with a trailing slash", D + "/track.mp3", "", D + "/two/", true,
-       {"[00:01]from two"}},
-      {"text file in a search path folder", "", D + "/x/other.lrc", D + "/one;" + D + "/three", true,
+      {"second folder of the search path", D + "/track.mp3", "", D + "/one;" + D + "/two", true, {"[00:01]from two"}},
+      {"search path folder with a trailing slash", D + "/track.mp3", "", D + "/two/", true, {"[00:01]from two"}},
+      {"text file in a search path folder",
+       "",
+       D + "/x/other.lrc",
+       D + "/one;" + D + "/three",
+       true,
        {"plain from three"}},
       {"nothing found", D + "/none.mp3", "", D + "/one;" + D + "/two", false, {}},
       {"no name at all", "", "", D + "/two", false, {}},
@@ -191,14 +206,14 @@ TEST_F(LrcImport, NamesAndSearchPath) {
 // holding its own name as its only line.
 struct CaseRow {
   const char* Name;
-  std::string Track;            // in the row's folder
+  std::string Track;  // in the row's folder
   std::vector<std::string> Files;
-  std::string Given;            // the name passed, in the row's folder; empty: derived
-  std::string Want;             // the file read or written; empty: none
+  std::string Given;  // the name passed, in the row's folder; empty: derived
+  std::string Want;   // the file read or written; empty: none
 };
 
 class LrcNameCase : public TempDirTest {
-protected:
+ protected:
   // A fresh folder for one row, with its files.
   fs::path RowDir(const CaseRow& R) {
     fs::path D = Dir / std::to_string(++Rows);
@@ -223,23 +238,17 @@ TEST_F(LrcNameCase, ImportFindsTheFileInAnyCase) {
       {"mixed-case extension", "song.mp3", {"song.Lrc"}, "", "song.Lrc"},
       {"name part in another case", "Song.mp3", {"SONG.lrc"}, "", "SONG.lrc"},
       {"upper-case track, exact name", "SONG.MP3", {"SONG.LRC", "song.lrc"}, "", "SONG.LRC"},
-      {"exact name before other cases", "song.mp3", {"song.LRC", "song.lrc", "SONG.LRC"}, "",
-       "song.lrc"},
-      {"several matches: first in byte order", "song.mp3", {"song.Lrc", "Song.lrc", "SONG.LRC"}, "",
-       "SONG.LRC"},
+      {"exact name before other cases", "song.mp3", {"song.LRC", "song.lrc", "SONG.LRC"}, "", "song.lrc"},
+      {"several matches: first in byte order", "song.mp3", {"song.Lrc", "Song.lrc", "SONG.LRC"}, "", "SONG.LRC"},
       {"only a text file", "song.mp3", {"song.txt"}, "", "song.txt"},
       {"only an upper-case text file", "song.mp3", {"song.TXT"}, "", "song.TXT"},
-      {"LRC file in any case before the text file", "song.mp3", {"song.txt", "song.Lrc"}, "",
-       "song.Lrc"},
+      {"LRC file in any case before the text file", "song.mp3", {"song.txt", "song.Lrc"}, "", "song.Lrc"},
       {"a matching folder is no file", "song.mp3", {"song.LRC/", "song.Txt"}, "", "song.Txt"},
       {"no file", "song.mp3", {"other.lrc", "song.mp3.lrc", "songs.lrc"}, "", ""},
       {"given name used exactly", "song.mp3", {"song.LRC"}, "song.lrc", ""},
-      {"text file beside a given name in any case", "song.mp3", {"Lyrics.TXT"}, "Lyrics.lrc",
-       "Lyrics.TXT"},
-      {"search path folder, upper-case name", "song.mp3", {"lyrics/SONG.LRC"}, "",
-       "lyrics/SONG.LRC"},
-      {"search path folder, text file in mixed case", "song.mp3", {"lyrics/Song.Txt"}, "",
-       "lyrics/Song.Txt"},
+      {"text file beside a given name in any case", "song.mp3", {"Lyrics.TXT"}, "Lyrics.lrc", "Lyrics.TXT"},
+      {"search path folder, upper-case name", "song.mp3", {"lyrics/SONG.LRC"}, "", "lyrics/SONG.LRC"},
+      {"search path folder, text file in mixed case", "song.mp3", {"lyrics/Song.Txt"}, "", "lyrics/Song.Txt"},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -266,8 +275,7 @@ TEST_F(LrcNameCase, ExportReusesAMatchOrTakesTheTracksCase) {
       {"existing upper-case file reused", "song.mp3", {"song.LRC"}, "", "song.LRC"},
       {"existing mixed-case file reused", "song.mp3", {"Song.Lrc"}, "", "Song.Lrc"},
       {"exact name before other cases", "song.mp3", {"song.LRC", "song.lrc"}, "", "song.lrc"},
-      {"several matches: first in byte order", "song.mp3", {"song.Lrc", "song.LRC"}, "",
-       "song.LRC"},
+      {"several matches: first in byte order", "song.mp3", {"song.Lrc", "song.LRC"}, "", "song.LRC"},
       {"a matching folder is not reused", "song.mp3", {"song.LRC/"}, "", "song.lrc"},
       {"given name used exactly", "song.mp3", {"song.LRC"}, "song.lrc", "song.lrc"},
   };
@@ -288,8 +296,7 @@ TEST_F(LrcNameCase, ExportReusesAMatchOrTakesTheTracksCase) {
       }
     }
     std::size_t Entries = std::distance(fs::directory_iterator(D), fs::directory_iterator());
-    EXPECT_EQ(Entries, R.Files.size() + (std::find(R.Files.begin(), R.Files.end(), R.Want) ==
-                                                 R.Files.end()));
+    EXPECT_EQ(Entries, R.Files.size() + (std::find(R.Files.begin(), R.Files.end(), R.Want) == R.Files.end()));
   }
   TMP3TagFile NoTrack;
   EXPECT_EQ(NoTrack.DerivedLRCName(), "");
@@ -362,16 +369,23 @@ TEST_F(LrcExport, Table) {
     TStrings Lyrics, Info;
     std::string File;
   } Rows[] = {
-      {"artist, title and information first", "A", "T", {"[00:01]a"}, {"[[x", "", "y"},
+      {"artist, title and information first",
+       "A",
+       "T",
+       {"[00:01]a"},
+       {"[[x", "", "y"},
        "[ar:A]\r\n[ti:T]\r\nx\r\n\r\ny\r\n[00:01]a\r\n"},
       {"stamp moves in front of the words", "", "", {"x [00:01] y"}, {}, "[00:01]x  y\r\n"},
-      {"later stamps follow the leading ones in reverse", "", "", {"[00:01]a[00:02]b[00:03]"}, {},
+      {"later stamps follow the leading ones in reverse",
+       "",
+       "",
+       {"[00:01]a[00:02]b[00:03]"},
+       {},
        "[00:01][00:03][00:02]ab\r\n"},
       {"line without stamp gets [00:00]", "", "", {"plain"}, {}, "[00:00]plain\r\n"},
       {"empty and blank lines are not written", "", "", {"", "   ", "\t"}, {}, ""},
       {"300 characters cut to 255", "", "", {X300}, {}, "[00:00]" + X300.substr(0, 255) + "\r\n"},
-      {"stamped line cut to 255", "", "", {"[00:01]" + X300}, {},
-       "[00:01]" + X300.substr(0, 248) + "\r\n"},
+      {"stamped line cut to 255", "", "", {"[00:01]" + X300}, {}, "[00:01]" + X300.substr(0, 248) + "\r\n"},
       {"information of brackets only", "", "", {}, {"[[["}, "\r\n"},
       {"stamps only", "", "", {"[00:01][00:02]"}, {}, "[00:01][00:02]\r\n"},
       {"blank before the first stamp", "", "", {" [00:01]x"}, {}, "[00:01] x\r\n"},

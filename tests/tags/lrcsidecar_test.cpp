@@ -57,8 +57,7 @@ TEST(LrcSidecar, Render) {
       {"unstamped lines keep their place",
        {"", "", "", -1, {"Intro", "[00:04]a", "b", "[00:09]c"}},
        "[00:00.00]Intro\r\n[00:04.00]a\r\n[00:04.00]b\r\n[00:09.00]c\r\n"},
-      {"stamps behind the words stay words", {"", "", "", -1, {"[00:01]a [00:02]b"}},
-       "[00:01.00]a [00:02]b\r\n"},
+      {"stamps behind the words stay words", {"", "", "", -1, {"[00:01]a [00:02]b"}}, "[00:01.00]a [00:02]b\r\n"},
       {"tag values on one line", {"A]b\r\nc", "", "", 0, {}}, "[ti:A b  c]\r\n[length: 0:00]\r\n"},
       {"length to the nearest second", {"", "", "", 59'500, {}}, "[length: 1:00]\r\n"},
       {"any script whole", {"Песня", "", "", -1, {"[01:00]夜の歌"}}, "[ti:Песня]\r\n[01:00.00]夜の歌\r\n"},
@@ -70,11 +69,10 @@ TEST(LrcSidecar, Render) {
 }
 
 class LrcSidecarFiles : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
-    Dir = fs::temp_directory_path() /
-          ("lrcsidecar_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Dir = fs::temp_directory_path() / ("lrcsidecar_" + std::to_string(::getpid()) + "_" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(Dir);
     fs::create_directories(Dir);
     Track = (Dir / "Song.mp3").string();
@@ -109,12 +107,10 @@ TEST_F(LrcSidecarFiles, WhenAWriteReplacesTheFile) {
       {"new file", nullptr, None, "", false, TLrcWriteResult::Written, "Song.lrc", New},
       {"ours unchanged: replaced", "Song.lrc", Regular, Ours, false, TLrcWriteResult::Written, "Song.lrc", New},
       {"already the new text", "Song.lrc", Regular, New, false, TLrcWriteResult::Unchanged, "Song.lrc", New},
-      {"foreign: refused", "Song.lrc", Regular, "[00:01]someone's\n", false, TLrcWriteResult::Foreign,
-       "Song.lrc", "[00:01]someone's\n"},
-      {"foreign, forced", "Song.lrc", Regular, "[00:01]someone's\n", true, TLrcWriteResult::Written,
-       "Song.lrc", New},
-      {"any case of the extension found", "Song.LrC", Regular, Ours, false, TLrcWriteResult::Written,
-       "Song.LrC", New},
+      {"foreign: refused", "Song.lrc", Regular, "[00:01]someone's\n", false, TLrcWriteResult::Foreign, "Song.lrc",
+       "[00:01]someone's\n"},
+      {"foreign, forced", "Song.lrc", Regular, "[00:01]someone's\n", true, TLrcWriteResult::Written, "Song.lrc", New},
+      {"any case of the extension found", "Song.LrC", Regular, Ours, false, TLrcWriteResult::Written, "Song.LrC", New},
       {"foreign under another case", "Song.LRC", Regular, "x", false, TLrcWriteResult::Foreign, "Song.LRC", "x"},
       {"FIFO refused, forced too", "Song.lrc", Fifo, "", true, TLrcWriteResult::Failed, "Song.lrc", ""},
       {"symbolic link refused, forced too", "Song.lrc", Link, "", true, TLrcWriteResult::Failed, "Song.lrc", ""},
@@ -183,8 +179,10 @@ TEST_F(LrcSidecarFiles, Read) {
     TLRCText Want;
   } Rows[] = {
       {"none", nullptr, "", false, {}},
-      {"parsed, byte-order mark dropped", "Song.lrc",
-       "\xEF\xBB\xBF[ti:T]\r\n[ar:A]\r\n[al:B]\r\n[length: 3:05]\r\n[00:01.50]x\r\n", true,
+      {"parsed, byte-order mark dropped",
+       "Song.lrc",
+       "\xEF\xBB\xBF[ti:T]\r\n[ar:A]\r\n[al:B]\r\n[length: 3:05]\r\n[00:01.50]x\r\n",
+       true,
        {"A", "T", {}, {"[00:01]x"}}},
       {"upper-case extension", "Song.LRC", "[00:02]y\n", true, {"", "", {}, {"[00:02]y"}}},
       {"too large", "Song.lrc", std::string(kLrcSidecarMaxBytes + 1, 'x'), false, {}},
@@ -228,8 +226,12 @@ TEST_F(LrcSidecarFiles, LeftoversOfKilledWritesGoUnlessAWriteHoldsThem) {
   std::string Name, Why;
   ASSERT_EQ(WriteLrcSidecar(Track, "x\r\n", {}, false, Name, Why), TLrcWriteResult::Written) << Why;
   ::close(Held);
-  std::vector<std::string> Want = {"Song.lrc", ".Song.lrc.abcdef01.tmp", ".Song.lrc.1234567.tmp",
-                                   ".song.lrc.12345678.tmp", ".Song.lrc.12345678.tmp.x", "Song.lrc.12345678.tmp"};
+  std::vector<std::string> Want = {"Song.lrc",
+                                   ".Song.lrc.abcdef01.tmp",
+                                   ".Song.lrc.1234567.tmp",
+                                   ".song.lrc.12345678.tmp",
+                                   ".Song.lrc.12345678.tmp.x",
+                                   "Song.lrc.12345678.tmp"};
   std::sort(Want.begin(), Want.end());
   EXPECT_EQ(Others(), Want);
 }

@@ -47,7 +47,7 @@ std::string ImageItem(std::string L) {
 
 // Seek-and-read reading of a whole file F.
 class TModel {
-public:
+ public:
   explicit TModel(const std::string& F) : F(F), Size(int64_t(F.size())) {
     Id3Valid = Size >= 128 && F.compare(F.size() - 128, 3, "TAG") == 0;
   }
@@ -69,7 +69,7 @@ public:
     return R;
   }
 
-private:
+ private:
   bool SeekEnd(int64_t Back) {
     if (Size - Back < 0) return false;
     Pos = Size - Back;
@@ -131,12 +131,24 @@ private:
       if (D.size() < std::size_t(N)) return NotWhole();
       Consumed += N;
       switch (Index) {
-        case 2: SplitLines(D, R.Lyrics); break;
-        case 3: SplitLines(D, R.Info); break;
-        case 4: R.Author = D.substr(0, 250); break;
-        case 5: R.ExtAlbum = Long(D, 63); break;
-        case 6: R.ExtArtist = Long(D, 33); break;
-        case 7: R.ExtTitle = Long(D, 3); break;
+        case 2:
+          SplitLines(D, R.Lyrics);
+          break;
+        case 3:
+          SplitLines(D, R.Info);
+          break;
+        case 4:
+          R.Author = D.substr(0, 250);
+          break;
+        case 5:
+          R.ExtAlbum = Long(D, 63);
+          break;
+        case 6:
+          R.ExtArtist = Long(D, 33);
+          break;
+        case 7:
+          R.ExtTitle = Long(D, 3);
+          break;
         case 8:
           SplitLines(D, R.Images);
           for (auto& L : R.Images) L = ImageItem(L);
@@ -167,34 +179,46 @@ private:
   int64_t Pos = 0;
   TResult R;
 
-public:
+ public:
   bool Id3Valid = false;
   bool FieldsBroken = false;  // the start marker was found, the fields were not whole
 };
 
 // Generates damaged and whole tag areas from pieces.
 class TGen {
-public:
+ public:
   explicit TGen(uint32_t Seed) : Rng(Seed) {}
 
   std::string File() {
     std::string F = Audio(Pick({0, 5, 40, 300, 6000}));
     switch (Int(0, 3)) {
-      case 0: F += V2Tag(); break;
-      case 1: F += "LYRICSBEGIN" + Text(Pick({0, 10, 200, 5070, 5081, 5200})) + "LYRICSEND"; break;
-      case 2: F += Text(Int(0, 200)) + OneOf({"LYRICS200", "LYRICSEND", "lyrics200"}); break;
-      default: break;
+      case 0:
+        F += V2Tag();
+        break;
+      case 1:
+        F += "LYRICSBEGIN" + Text(Pick({0, 10, 200, 5070, 5081, 5200})) + "LYRICSEND";
+        break;
+      case 2:
+        F += Text(Int(0, 200)) + OneOf({"LYRICS200", "LYRICSEND", "lyrics200"});
+        break;
+      default:
+        break;
     }
     switch (Int(0, 2)) {
-      case 0: F += Id3(Text(Int(0, 45)), Text(Int(0, 45))); break;
-      case 1: F += Text(128); break;
-      default: break;
+      case 0:
+        F += Id3(Text(Int(0, 45)), Text(Int(0, 45)));
+        break;
+      case 1:
+        F += Text(128);
+        break;
+      default:
+        break;
     }
     if (Int(0, 4) == 0) F.erase(0, std::min<std::size_t>(F.size(), Int(0, 400)));  // start cut off
     return F;
   }
 
-private:
+ private:
   int Int(int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(Rng); }
   int Pick(std::initializer_list<int> L) { return L.begin()[Int(0, int(L.size()) - 1)]; }
   std::string OneOf(std::initializer_list<const char*> L) { return L.begin()[Int(0, int(L.size()) - 1)]; }
@@ -206,12 +230,18 @@ private:
   }
   std::string SizeText(std::size_t Real, int Width) {
     switch (Int(0, 7)) {
-      case 0: return std::string(Width, '9');
-      case 1: return Digits(Real + Int(1, 30), Width).substr(0, Width);
-      case 2: return Digits(Real > 30 ? Real - Int(1, 30) : 0, Width);
-      case 3: return std::string("x") + Digits(Real, Width - 1).substr(0, Width - 1);
-      case 4: return "-" + Digits(Int(0, 20), Width - 1);
-      default: return Digits(Real, Width).substr(0, Width);
+      case 0:
+        return std::string(Width, '9');
+      case 1:
+        return Digits(Real + Int(1, 30), Width).substr(0, Width);
+      case 2:
+        return Digits(Real > 30 ? Real - Int(1, 30) : 0, Width);
+      case 3:
+        return std::string("x") + Digits(Real, Width - 1).substr(0, Width - 1);
+      case 4:
+        return "-" + Digits(Int(0, 20), Width - 1);
+      default:
+        return Digits(Real, Width).substr(0, Width);
     }
   }
   std::string V2Tag() {
@@ -241,11 +271,13 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
     TModel Model(F);
     TResult Want = Model.Run();
     const int64_t Size = int64_t(F.size());
-    ++Kinds[Want.Ver == 2 ? (Want.Result ? "v2 whole" : Model.FieldsBroken ? "v2 fields not whole" : "v2 size field")
-            : Want.Ver == 1 ? "v1 found"
+    ++Kinds[Want.Ver == 2              ? (Want.Result          ? "v2 whole"
+                                          : Model.FieldsBroken ? "v2 fields not whole"
+                                                               : "v2 size field")
+            : Want.Ver == 1            ? "v1 found"
             : Want.Start == Size - 137 ? "v1 start missing"
             : Want.Start == Size - 128 ? "ID3v1 only"
-                                        : "no tags"];
+                                       : "no tags"];
     TMP3TagFile T;
     TResult Got;
     T.SetFileName(P);
@@ -262,21 +294,20 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
     // The whole-track read: the same, taken only with an ID3v1 tag.
     TTrackTags Tags;
     EXPECT_EQ(ReadTrackTags(T, Tags), Model.Id3Valid) << "case " << Case;
-    TResult Whole{Want.Result, Tags.Lyrics3Ver, Tags.TagStart, Tags.Lyrics, Tags.Info, Tags.Images,
-                  Tags.Author, Tags.ExtTitle, Tags.ExtArtist, Tags.ExtAlbum};
+    TResult Whole{Want.Result, Tags.Lyrics3Ver, Tags.TagStart, Tags.Lyrics,    Tags.Info,
+                  Tags.Images, Tags.Author,     Tags.ExtTitle, Tags.ExtArtist, Tags.ExtAlbum};
     TResult Nothing;
     Nothing.Result = Want.Result;
     EXPECT_EQ(Whole, Model.Id3Valid ? Want : Nothing) << "case " << Case;
     if (!(Got == Want)) {
       ++Mismatches;
-      ADD_FAILURE() << "case " << Case << ": size " << F.size() << ", result " << Got.Result << "/"
-                    << Want.Result << ", version " << Got.Ver << "/" << Want.Ver << ", start "
-                    << Got.Start << "/" << Want.Start << ", lines " << Got.Lyrics.size() << "/"
-                    << Want.Lyrics.size();
+      ADD_FAILURE() << "case " << Case << ": size " << F.size() << ", result " << Got.Result << "/" << Want.Result
+                    << ", version " << Got.Ver << "/" << Want.Ver << ", start " << Got.Start << "/" << Want.Start
+                    << ", lines " << Got.Lyrics.size() << "/" << Want.Lyrics.size();
     }
   }
-  for (const char* Kind : {"v2 whole", "v2 size field", "v2 fields not whole", "v1 found", "v1 start missing",
-                           "ID3v1 only", "no tags"})
+  for (const char* Kind :
+       {"v2 whole", "v2 size field", "v2 fields not whole", "v1 found", "v1 start missing", "ID3v1 only", "no tags"})
     EXPECT_GT(Kinds[Kind], 20) << Kind;
 }
 

@@ -56,7 +56,7 @@ TEST(StampTimeTest, StampTextWritesTheForm) {
     P Form;
     const char* Text;
   } Rows[] = {
-      {0, P::Seconds, "[00:00]"},        {6'299, P::Seconds, "[01:02]"},   {599'900, P::Seconds, "[99:59]"},
+      {0, P::Seconds, "[00:00]"},        {6'299, P::Seconds, "[01:02]"},       {599'900, P::Seconds, "[99:59]"},
       {600'000, P::Seconds, "[100:00]"}, {6'205, P::Hundredths, "[01:02.05]"}, {-5, P::Seconds, "[00:00]"},
   };
   for (const auto& R : Rows) EXPECT_EQ(StampText(R.Centis, R.Form), R.Text) << R.Centis;
@@ -78,12 +78,12 @@ TEST(StampTimeTest, ShiftLineStampsMovesEveryStampOfTheLine) {
       {"past zero", "[00:02][00:10]x", -500, P::Seconds, "[00:00][00:05]x", 2, 1, 0},
       {"at zero already", "[00:00]x", -100, P::Seconds, "[00:00]x", 0, 1, 0},
       {"past 99:59", "[99:00][00:01]x", 6'000, P::Seconds, "[99:59][01:01]x", 2, 0, 1},
-      {"every stamp of a chorus", "[00:10][01:10][02:10]Chorus", 100, P::Seconds, "[00:11][01:11][02:11]Chorus", 3,
-       0, 0},
+      {"every stamp of a chorus", "[00:10][01:10][02:10]Chorus", 100, P::Seconds, "[00:11][01:11][02:11]Chorus", 3, 0,
+       0},
       {"stamps inside the words", "one [00:10] two [00:20]", 100, P::Seconds, "one [00:11] two [00:21]", 2, 0, 0},
       {"seconds past 59 come out whole", "[00:75]x", 100, P::Seconds, "[01:16]x", 1, 0, 0},
-      {"what is no stamp stays", "[Chorus][x] [100:00][01:02.50]", 100, P::Seconds,
-       "[Chorus][x] [100:00][01:02.50]", 0, 0, 0},
+      {"what is no stamp stays", "[Chorus][x] [100:00][01:02.50]", 100, P::Seconds, "[Chorus][x] [100:00][01:02.50]", 0,
+       0, 0},
       {"hundredths keep their form", "[00:10.25][00:05]x", -30, P::Hundredths, "[00:09.95][00:05]x", 1, 0, 0},
       {"hundredths past zero", "[00:00.20]x", -30, P::Hundredths, "[00:00.00]x", 1, 1, 0},
       {"no stamp", "just words", 100, P::Seconds, "just words", 0, 0, 0},

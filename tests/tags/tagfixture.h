@@ -72,14 +72,13 @@ inline ::testing::AssertionResult SameBytes(const std::string& Got, const std::s
     }
     return R;
   };
-  return ::testing::AssertionFailure() << "sizes " << Got.size() << " and " << Want.size()
-                                       << ", first difference at " << I << ": got \"" << Excerpt(Got)
-                                       << "\", want \"" << Excerpt(Want) << "\"";
+  return ::testing::AssertionFailure() << "sizes " << Got.size() << " and " << Want.size() << ", first difference at "
+                                       << I << ": got \"" << Excerpt(Got) << "\", want \"" << Excerpt(Want) << "\"";
 }
 
 // A test with its own temporary folder.
 class TempDirTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     std::string Templ = (fs::temp_directory_path() / "vmtags-XXXXXX").string();
     ASSERT_NE(::mkdtemp(Templ.data()), nullptr);

@@ -13,8 +13,8 @@ namespace {
 using namespace tagtest;
 
 // The editor's load sequence; the result of ReadID3Tag.
-bool Load(TMP3TagFile& T, const std::string& Path, TStrings* Lyrics = nullptr,
-          TStrings* Info = nullptr, TStrings* Images = nullptr) {
+bool Load(TMP3TagFile& T, const std::string& Path, TStrings* Lyrics = nullptr, TStrings* Info = nullptr,
+          TStrings* Images = nullptr) {
   T.SetFileName(Path);
   if (!T.OpenFile(false)) return false;
   bool Id3 = T.ReadID3Tag();
@@ -41,15 +41,13 @@ TEST_F(Id3Read, Table) {
   std::string Lower = Id3("Title");
   Lower[0] = 't', Lower[1] = 'a', Lower[2] = 'g';
   const Id3Row Rows[] = {
-      {"plain tag", Audio(200) + Id3("Title", "Artist", "Album", "1999", "Comment", 17), true,
-       "Title", "Artist", "Album", "1999", "Comment", 17, "Rock"},
+      {"plain tag", Audio(200) + Id3("Title", "Artist", "Album", "1999", "Comment", 17), true, "Title", "Artist",
+       "Album", "1999", "Comment", 17, "Rock"},
       {"lower-case marker is no tag", Audio(200) + Lower, false, "", "", "", "", "", 255, ""},
       {"blanks around a word", Audio(10) + Id3("  word   "), true, "word", "", "", "", "", 0, "Blues"},
       {"control characters trimmed", Id3("\t\x01word\x1f"), true, "word", "", "", "", "", 0, "Blues"},
-      {"full field without terminator", Id3(X30, "", "", "2024", X30), true, X30, "", "", "2024",
-       X30, 0, "Blues"},
-      {"bytes after the terminator ignored", Id3(std::string("ab\0cd", 5)), true, "ab", "", "", "",
-       "", 0, "Blues"},
+      {"full field without terminator", Id3(X30, "", "", "2024", X30), true, X30, "", "", "2024", X30, 0, "Blues"},
+      {"bytes after the terminator ignored", Id3(std::string("ab\0cd", 5)), true, "ab", "", "", "", "", 0, "Blues"},
       {"genre 141", Id3("", "", "", "", "", 141), true, "", "", "", "", "", 141, "Christian Rock"},
       {"genre 142 has no name", Id3("", "", "", "", "", 142), true, "", "", "", "", "", 142, ""},
       {"genre 255 in a tag", Id3("", "", "", "", "", 255), true, "", "", "", "", "", 255, ""},
@@ -156,8 +154,7 @@ TEST_F(TrackNumber, KeptOnlyWhereTheTagHadOne) {
     // The saved tag holds the same bytes.
     ASSERT_TRUE(T.WriteID3V1Tag());
     const std::string Saved = ReadBytes(P);
-    EXPECT_EQ(Saved.substr(Saved.size() - 31, 30),
-              std::string(T.ID3Block().begin() + 97, T.ID3Block().begin() + 127));
+    EXPECT_EQ(Saved.substr(Saved.size() - 31, 30), std::string(T.ID3Block().begin() + 97, T.ID3Block().begin() + 127));
   }
 }
 
@@ -201,10 +198,9 @@ TEST(Genres, NumbersAndSpelling) {
   }
   EXPECT_EQ(Names.size(), 142u);
   const std::pair<int, const char*> Anchors[] = {
-      {0, "Blues"},          {14, "R&B"},          {60, "Top 40"},
-      {67, "Psychadelic"},   {78, "Rock & Roll"},  {79, "Hard Rock"},
-      {80, "Folk"},          {93, "Psychedelic Rock"}, {113, "Tango"},
-      {131, "Indie"},        {137, "Heavy Metal"}, {141, "Christian Rock"},
+      {0, "Blues"},        {14, "R&B"},       {60, "Top 40"},       {67, "Psychadelic"},
+      {78, "Rock & Roll"}, {79, "Hard Rock"}, {80, "Folk"},         {93, "Psychedelic Rock"},
+      {113, "Tango"},      {131, "Indie"},    {137, "Heavy Metal"}, {141, "Christian Rock"},
   };
   for (auto [N, Name] : Anchors) EXPECT_EQ(G[N].Name, Name) << N;
 }
@@ -300,56 +296,107 @@ TEST_F(Lyrics3Read, TagStartAndContents) {
   const L3Row Rows[] = {
       {"no tags", A, false, 0, 0},
       {"ID3v1 tag only", A + Id3(), false, 0, 128},
-      {"complete version 2.00 tag", A + Full + Id3(), true, 2, int64_t(Full.size() + 128),
-       {"a", "", "b"}, {" "},
-       {"a.jpg\tdesc\t[00:12]", "b.jpg\t \t[01:02]", "c.jpg\tonly", "plain", " \td"}, "Me"},
-      {"lower-case start marker and ids", A + SizedTag(LowerBody, Digits(LowerBody.size(), 6)) + Id3(),
-       true, 2, int64_t(LowerBody.size() + 15 + 128), {"hi"}, {}, {}, "Me"},
+      {"complete version 2.00 tag",
+       A + Full + Id3(),
+       true,
+       2,
+       int64_t(Full.size() + 128),
+       {"a", "", "b"},
+       {" "},
+       {"a.jpg\tdesc\t[00:12]", "b.jpg\t \t[01:02]", "c.jpg\tonly", "plain", " \td"},
+       "Me"},
+      {"lower-case start marker and ids",
+       A + SizedTag(LowerBody, Digits(LowerBody.size(), 6)) + Id3(),
+       true,
+       2,
+       int64_t(LowerBody.size() + 15 + 128),
+       {"hi"},
+       {},
+       {},
+       "Me"},
       {"lower-case end marker", A + "LYRICSBEGIN000011lyrics200" + Id3(), false, 0, 128},
       {"size 8", A + SizedTag("LYRICSBEGIN", "000008") + Id3(), false, 2, 143},
       {"size 9 without start marker", A + SizedTag("LYRICSBEGIN", "000009") + Id3(), false, 2, 143},
       {"size that is no number", A + SizedTag("LYRICSBEGIN", "00x011") + Id3(), false, 2, 143},
       {"negative size", A + SizedTag("LYRICSBEGIN", "-00011") + Id3(), false, 2, 143},
       {"size larger than the file", Audio(10) + SizedTag("LYRICSBEGIN", "999999") + Id3(), false, 2, 143},
-      {"size one past the file's start", "x" + Empty2.substr(0, 10) + SizedTag("", "000012") + Id3(),
-       false, 2, 143},
+      {"size one past the file's start", "x" + Empty2.substr(0, 10) + SizedTag("", "000012") + Id3(), false, 2, 143},
       {"tag starting at the file's start", Empty2 + Id3(), true, 2, int64_t(Empty2.size() + 128)},
       {"start marker missing", A + BadBegin + Id3(), false, 2, 143},
       // Fields that are not whole: what was read stays, the size field is the start.
       {"field claiming 99999 bytes at the file's end",
-       A + SizedTag(Truncated, Digits(Truncated.size(), 6)) + Id3(), false, 2, 143, {}, {}, {}, "Me"},
+       A + SizedTag(Truncated, Digits(Truncated.size(), 6)) + Id3(),
+       false,
+       2,
+       143,
+       {},
+       {},
+       {},
+       "Me"},
       {"field running over the end marker", A + SizedTag(Overrun, "000024") + Id3(), false, 2, 143},
-      {"fields ending before the size field", A + SizedTag("LYRICSBEGINLYR00002hiXY", "000023") + Id3(),
-       false, 2, 143, {"hi"}},
-      {"header running over the size field", A + SizedTag("LYRICSBEGINLYR00002hiAUT", "000024") + Id3(),
-       false, 2, 143, {"hi"}},
-      {"zero-size field", A + V2({Field("AUT", ""), Field("LYR", "x")}) + Id3(), true, 2,
-       int64_t(V2({Field("AUT", ""), Field("LYR", "x")}).size() + 128), {"x"}},
-      {"field size that is no number", A + SizedTag("LYRICSBEGININF0000xLYR00002hi", "000029") + Id3(),
-       false, 2, 143},
-      {"negative field size", A + SizedTag("LYRICSBEGININF-0001LYR00002hi", "000029") + Id3(), false, 2,
-       143},
-      {"field id that is no letters", A + SizedTag("LYRICSBEGINLYR00002hiA1B00000", "000029") + Id3(),
-       false, 2, 143, {"hi"}},
-      {"unknown field id", A + V2({Field("XYZ", "junk"), Field("LYR", "x")}) + Id3(), true, 2,
-       int64_t(V2({Field("XYZ", "junk"), Field("LYR", "x")}).size() + 128), {"x"}},
-      {"zero byte ends the text", A + V2({Field("LYR", std::string("a\r\nb\0c", 6))}) + Id3(), true, 2,
-       int64_t(V2({Field("LYR", std::string("a\r\nb\0c", 6))}).size() + 128), {"a", "b"}},
-      {"version 1 tag", A + V1("one\r\ntwo") + Id3(), true, 1, int64_t(V1("one\r\ntwo").size() + 128),
-       {"one", "two"}},
-      {"version 1 at the 5100-byte window's start", Audio(1000) + V1(Text5080) + Id3(), true, 1,
-       5100 + 128, {Text5080}},
+      {"fields ending before the size field",
+       A + SizedTag("LYRICSBEGINLYR00002hiXY", "000023") + Id3(),
+       false,
+       2,
+       143,
+       {"hi"}},
+      {"header running over the size field",
+       A + SizedTag("LYRICSBEGINLYR00002hiAUT", "000024") + Id3(),
+       false,
+       2,
+       143,
+       {"hi"}},
+      {"zero-size field",
+       A + V2({Field("AUT", ""), Field("LYR", "x")}) + Id3(),
+       true,
+       2,
+       int64_t(V2({Field("AUT", ""), Field("LYR", "x")}).size() + 128),
+       {"x"}},
+      {"field size that is no number", A + SizedTag("LYRICSBEGININF0000xLYR00002hi", "000029") + Id3(), false, 2, 143},
+      {"negative field size", A + SizedTag("LYRICSBEGININF-0001LYR00002hi", "000029") + Id3(), false, 2, 143},
+      {"field id that is no letters",
+       A + SizedTag("LYRICSBEGINLYR00002hiA1B00000", "000029") + Id3(),
+       false,
+       2,
+       143,
+       {"hi"}},
+      {"unknown field id",
+       A + V2({Field("XYZ", "junk"), Field("LYR", "x")}) + Id3(),
+       true,
+       2,
+       int64_t(V2({Field("XYZ", "junk"), Field("LYR", "x")}).size() + 128),
+       {"x"}},
+      {"zero byte ends the text",
+       A + V2({Field("LYR", std::string("a\r\nb\0c", 6))}) + Id3(),
+       true,
+       2,
+       int64_t(V2({Field("LYR", std::string("a\r\nb\0c", 6))}).size() + 128),
+       {"a", "b"}},
+      {"version 1 tag", A + V1("one\r\ntwo") + Id3(), true, 1, int64_t(V1("one\r\ntwo").size() + 128), {"one", "two"}},
+      {"version 1 at the 5100-byte window's start",
+       Audio(1000) + V1(Text5080) + Id3(),
+       true,
+       1,
+       5100 + 128,
+       {Text5080}},
       {"version 1 beyond the 5100-byte window", Audio(1000) + V1(Text5081) + Id3(), false, 0, 137},
-      {"version 1 in a 3000-byte file", V1(std::string(2852, 'w')) + Id3(), true, 1, 3000,
-       {std::string(2852, 'w')}},
-      {"version 1, 5110 bytes searched whole", V1(std::string(5090, 'w')) + Id3(), true, 1, 5110 + 128,
+      {"version 1 in a 3000-byte file", V1(std::string(2852, 'w')) + Id3(), true, 1, 3000, {std::string(2852, 'w')}},
+      {"version 1, 5110 bytes searched whole",
+       V1(std::string(5090, 'w')) + Id3(),
+       true,
+       1,
+       5110 + 128,
        {std::string(5090, 'w')}},
       {"version 1, 5111 bytes searched in 5100", V1(std::string(5091, 'w')) + Id3(), false, 0, 137},
       {"end marker without start marker", A + "LYRICSEND" + Id3(), false, 0, 137},
       {"version 1 with a lower-case start marker", A + "lyricsbeginx" + "LYRICSEND" + Id3(), false, 0, 137},
       {"version 1 with a lower-case end marker", A + "LYRICSBEGINx" + "lyricsend" + Id3(), false, 0, 128},
-      {"version 1: the first start marker counts", A + V1("a" + V1("b")) + Id3(), true, 1,
-       int64_t(V1("a" + V1("b")).size() + 128), {"a" + V1("b")}},
+      {"version 1: the first start marker counts",
+       A + V1("a" + V1("b")) + Id3(),
+       true,
+       1,
+       int64_t(V1("a" + V1("b")).size() + 128),
+       {"a" + V1("b")}},
       {"end marker filling a 137-byte file", "LYRICSEND" + Id3(), false, 0, 137},
       {"file shorter than 128 bytes", "abc", false, 0, 0},
       {"empty file", "", false, 0, 0},
@@ -488,11 +535,13 @@ TEST(SplitLinesTest, Table) {
       {"carriage returns alone", "a\rb", {"a", "b"}},
       {"600 characters keep 501", X600 + "\r\n", {X600.substr(0, 501)}},
       {"501 characters kept whole", X600.substr(0, 501) + "\r\n", {X600.substr(0, 501)}},
-      {"cut at a blank drops it", std::string(500, 'x') + " " + std::string(99, 'y') + "\r\n",
-       {std::string(500, 'x')}},
+      {"cut at a blank drops it", std::string(500, 'x') + " " + std::string(99, 'y') + "\r\n", {std::string(500, 'x')}},
       {"blanks and tab keep one blank", "  \t\r\n", {" "}},
       {"trailing blanks removed", "ab  \t\r\n", {"ab"}},
-      {"control characters become blanks", "a\tb\x01" "c\r\n", {"a b c"}},
+      {"control characters become blanks",
+       "a\tb\x01"
+       "c\r\n",
+       {"a b c"}},
       {"control character in a long line", "abcdefgh\x01ijklmnop\r\n", {"abcdefgh ijklmnop"}},
       {"control character near a long line's end", "abcdefghij\x02k\r\n", {"abcdefghij k"}},
       {"code 32 and above unchanged", "a\x7F\xE9\xFF bcdefgh\x1F!\r\n", {"a\x7F\xE9\xFF bcdefgh !"}},
@@ -523,8 +572,8 @@ TEST(FieldIndexTest, Table) {
 class ReadCost : public TempDirTest {};
 
 TEST_F(ReadCost, OpeningReadsOnlyTheTagArea) {
-  const std::string Area = V2({Field("IND", "11"), Field("LYR", std::string(3000, 'l') + "\r\n"),
-                               Field("AUT", "Me"), Field("ETT", std::string(40, 't'))}) +
+  const std::string Area = V2({Field("IND", "11"), Field("LYR", std::string(3000, 'l') + "\r\n"), Field("AUT", "Me"),
+                               Field("ETT", std::string(40, 't'))}) +
                            Id3(std::string(30, 't'));
   struct Row {
     const char* Name;
@@ -534,9 +583,7 @@ TEST_F(ReadCost, OpeningReadsOnlyTheTagArea) {
     SCOPED_TRACE(R.Name);
     std::string P = PathOf("t.mp3");
     fs::remove(P);
-    {
-      std::ofstream F(P, std::ios::binary);
-    }
+    { std::ofstream F(P, std::ios::binary); }
     fs::resize_file(P, R.AudioSize);
     {
       std::ofstream F(P, std::ios::binary | std::ios::in | std::ios::out);

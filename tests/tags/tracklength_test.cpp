@@ -16,7 +16,7 @@ using namespace tagtest;
 using namespace id3test;
 
 class TrackLength : public TempDirTest {
-protected:
+ protected:
   void SetUp() override {
     TempDirTest::SetUp();
     if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
@@ -24,8 +24,8 @@ protected:
   // 7.5 seconds of tone; Quality as sox's -C (128: CBR at 128 kbit/s; -4.2: VBR).
   std::string Sox(const char* Name, const char* Quality) {
     const std::string P = PathOf(Name);
-    const std::string Cmd = std::string("sox -n -r 44100 -c 2 -C ") + Quality + " '" + P +
-                            "' synth 7.5 sine 300-3000 >/dev/null 2>&1";
+    const std::string Cmd =
+        std::string("sox -n -r 44100 -c 2 -C ") + Quality + " '" + P + "' synth 7.5 sine 300-3000 >/dev/null 2>&1";
     if (std::system(Cmd.c_str()) != 0) return {};
     return ReadBytes(P);
   }

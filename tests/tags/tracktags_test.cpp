@@ -176,13 +176,34 @@ TEST_F(TrackTags, TooLargeNamesWhatDoesNotFit) {
     std::size_t Size, Limit;
   } Rows[] = {
       {"lyrics", "", {std::string(99998, 'x')}, {}, {}, 2, P::Lyrics, 100000, kLyrics3MaxField},
-      {"lyrics and information: the lyrics", "", {std::string(99998, 'x')}, {std::string(50000, 'i'), std::string(49996, 'i')}, {}, 2,
-       P::Lyrics, 100000, kLyrics3MaxField},
-      {"information alone", "", {}, {std::string(50000, 'i'), std::string(49996, 'i')}, {}, 2, P::Info, 100000,
+      {"lyrics and information: the lyrics",
+       "",
+       {std::string(99998, 'x')},
+       {std::string(50000, 'i'), std::string(49996, 'i')},
+       {},
+       2,
+       P::Lyrics,
+       100000,
+       kLyrics3MaxField},
+      {"information alone",
+       "",
+       {},
+       {std::string(50000, 'i'), std::string(49996, 'i')},
+       {},
+       2,
+       P::Info,
+       100000,
        kLyrics3MaxField},
       {"images", "", {}, {}, TStrings(400, std::string(248, 'm')), 2, P::Images, 400 * 250, kLyrics3MaxField},
-      {"whole tag", V2({Unknown}) + Id3(), {std::string(60000, 'x')}, {}, {}, 2, P::WholeTag,
-       11 + 8 + 2 + 8 + 60002 + Unknown.size(), kLyrics3MaxTag},
+      {"whole tag",
+       V2({Unknown}) + Id3(),
+       {std::string(60000, 'x')},
+       {},
+       {},
+       2,
+       P::WholeTag,
+       11 + 8 + 2 + 8 + 60002 + Unknown.size(),
+       kLyrics3MaxTag},
       {"version 1 lyrics", "", {std::string(5079, 'x')}, {}, {}, 1, P::Lyrics, 5081, kLyrics3V1MaxText},
       {"fits", "", {"a"}, {}, {}, 2, P::None, 0, 0},
   };
@@ -197,8 +218,8 @@ TEST_F(TrackTags, TooLargeNamesWhatDoesNotFit) {
     Tags.Images = R.Images;
     Tags.Lyrics3Ver = R.Version;
     EXPECT_EQ(SaveTrackTags(T, Tags), R.Part == P::None);
-    EXPECT_EQ(T.LastSaveError(), R.Part == P::None ? TMP3TagWriteFile::TSaveError::None
-                                                    : TMP3TagWriteFile::TSaveError::TooLarge);
+    EXPECT_EQ(T.LastSaveError(),
+              R.Part == P::None ? TMP3TagWriteFile::TSaveError::None : TMP3TagWriteFile::TSaveError::TooLarge);
     EXPECT_EQ(T.LastTooLarge().Part, R.Part);
     EXPECT_EQ(T.LastTooLarge().Size, R.Size);
     EXPECT_EQ(T.LastTooLarge().Limit, R.Limit);

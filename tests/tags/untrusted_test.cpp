@@ -22,7 +22,7 @@ using E = TMP3TagWriteFile::TSaveError;
 constexpr uid_t kOtherUser = 65534;  // nobody
 
 class UntrustedTest : public TempDirTest {
-protected:
+ protected:
   void SetUp() override {
     TempDirTest::SetUp();
     ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
@@ -83,18 +83,21 @@ TEST_F(UntrustedTest, JournalLeavesFoldersOthersCanWrite) {
     std::function<void(const fs::path& Folder, const std::string& Beside)> Plant;
     bool PlantedStays;
   } Rows[] = {
-      {"folder of another user", [](const fs::path& F, const std::string&) { ASSERT_EQ(::chown(F.c_str(), kOtherUser, -1), 0); },
+      {"folder of another user",
+       [](const fs::path& F, const std::string&) { ASSERT_EQ(::chown(F.c_str(), kOtherUser, -1), 0); }, false},
+      {"sticky world-writable folder",
+       [](const fs::path& F, const std::string&) { fs::permissions(F, fs::perms(01777)); }, false},
+      {"group-writable folder", [](const fs::path& F, const std::string&) { fs::permissions(F, fs::perms(0770)); },
        false},
-      {"sticky world-writable folder", [](const fs::path& F, const std::string&) { fs::permissions(F, fs::perms(01777)); },
-       false},
-      {"group-writable folder", [](const fs::path& F, const std::string&) { fs::permissions(F, fs::perms(0770)); }, false},
       {"journal name a FIFO", [](const fs::path&, const std::string& B) { ASSERT_EQ(::mkfifo(B.c_str(), 0666), 0); },
        true},
       {"journal name a folder", [](const fs::path&, const std::string& B) { fs::create_directory(B); }, true},
-      {"journal name another user's file", [](const fs::path&, const std::string& B) {
+      {"journal name another user's file",
+       [](const fs::path&, const std::string& B) {
          WriteBytes(B, "planted");
          ASSERT_EQ(::chown(B.c_str(), kOtherUser, -1), 0);
-       }, true},
+       },
+       true},
   };
   int Index = 0;
   for (const auto& R : Rows) {
@@ -172,10 +175,23 @@ TEST_F(UntrustedTest, StartUpScanReadsOnlyOwnJournalsAndNeverWaits) {
     const char* Row;
     std::function<std::string(const std::string& Name)> Plant;  // returns what must stay unchanged
   } Rows[] = {
-      {"link to a device", [](const std::string& N) { fs::create_symlink("/dev/zero", N); return std::string(); }},
-      {"FIFO", [](const std::string& N) { ::mkfifo(N.c_str(), 0666); return std::string(); }},
-      {"folder", [](const std::string& N) { fs::create_directory(N); return std::string(); }},
-      {"another user's whole journal", [&](const std::string& N) {
+      {"link to a device",
+       [](const std::string& N) {
+         fs::create_symlink("/dev/zero", N);
+         return std::string();
+       }},
+      {"FIFO",
+       [](const std::string& N) {
+         ::mkfifo(N.c_str(), 0666);
+         return std::string();
+       }},
+      {"folder",
+       [](const std::string& N) {
+         fs::create_directory(N);
+         return std::string();
+       }},
+      {"another user's whole journal",
+       [&](const std::string& N) {
          PlantJournal(Track, Before, Area, N);
          ::chown(N.c_str(), kOtherUser, -1);
          return ReadBytes(N);

@@ -51,8 +51,8 @@ TEST_F(WriteTest, HiGivesThe176ByteTagArea) {
   TMP3TagWriteFile T;
   T.SetFileName(P);
   EXPECT_TRUE(T.WriteLyrics3({"Hi"}, {}, {}, 2));
-  const std::string Expected = std::string("LYRICSBEGIN") + "IND00002" + "10" + "LYR00004" +
-                               "Hi\r\n" + "000033" + "LYRICS200" + kZeroId3;
+  const std::string Expected =
+      std::string("LYRICSBEGIN") + "IND00002" + "10" + "LYR00004" + "Hi\r\n" + "000033" + "LYRICS200" + kZeroId3;
   ASSERT_EQ(Expected.size(), 176u);
   EXPECT_TRUE(SameBytes(ReadBytes(P), A + Expected));
   EXPECT_EQ(T.Lyrics3Ver(), 0);  // still the old tag's version and start
@@ -106,10 +106,14 @@ TEST_F(WriteTest, EditorTextReadsBackWhole) {
   const Row Rows[] = {
       {"255-character image item with stamp", {}, {}, {Full}, 2, {}, {}, {Full}},
       {"255-character item with a blank description",
-       {}, {}, {std::string(245, 'f') + "\t \t" + Stamp}, 2, {}, {},
+       {},
+       {},
+       {std::string(245, 'f') + "\t \t" + Stamp},
+       2,
+       {},
+       {},
        {std::string(245, 'f') + "\t \t" + Stamp}},
-      {"zero bytes in version 2 fields", {Z, "after"}, {Z}, {Z + "\t" + Z}, 2,
-       {"a b", "after"}, {"a b"}, {"a b\ta b"}},
+      {"zero bytes in version 2 fields", {Z, "after"}, {Z}, {Z + "\t" + Z}, 2, {"a b", "after"}, {"a b"}, {"a b\ta b"}},
       {"zero bytes in version 1 lyrics", {Z, "after"}, {}, {}, 1, {"a b", "after"}, {}, {}},
   };
   for (const auto& R : Rows) {
@@ -132,7 +136,7 @@ struct WriteRow {
   std::function<void(TMP3TagWriteFile&)> Set;
   TStrings Lyrics, Info, Images;
   uint8_t Version;
-  std::string NewArea;  // the expected bytes from the tag area's start to the end
+  std::string NewArea;          // the expected bytes from the tag area's start to the end
   std::size_t AudioSize = 700;  // bytes in front of OldArea
 };
 
@@ -143,89 +147,233 @@ TEST_F(WriteTest, TagAreaTable) {
   auto Title10 = [](TMP3TagWriteFile& T) { T.SetID3Title("0123456789"); };
   const WriteRow Rows[] = {
       {"title of 10 characters only: no Lyrics3 tag", "", Title10, {}, {}, {}, 2, Id3Title10},
-      {"old Lyrics3 tag removed when nothing is left", V2({Field("LYR", "x")}) + Id3(), Title10, {},
-       {}, {}, 2, Id3Title10},
-      {"artist of 40 characters", "", [&](TMP3TagWriteFile& T) { T.SetID3Artist(A40); }, {}, {}, {},
-       2, V2({Field("IND", "00"), Field("EAR", A40)}) + Id3("", A40.substr(0, 30))},
-      {"artist of 40 with title and album", "",
+      {"old Lyrics3 tag removed when nothing is left",
+       V2({Field("LYR", "x")}) + Id3(),
+       Title10,
+       {},
+       {},
+       {},
+       2,
+       Id3Title10},
+      {"artist of 40 characters",
+       "",
+       [&](TMP3TagWriteFile& T) { T.SetID3Artist(A40); },
+       {},
+       {},
+       {},
+       2,
+       V2({Field("IND", "00"), Field("EAR", A40)}) + Id3("", A40.substr(0, 30))},
+      {"artist of 40 with title and album",
+       "",
        [&](TMP3TagWriteFile& T) {
          T.SetID3Artist(A40);
          T.SetID3Title("T");
          T.SetID3Album("Al");
        },
-       {}, {}, {}, 2,
+       {},
+       {},
+       {},
+       2,
        V2({Field("IND", "00"), Field("EAL", "Al"), Field("EAR", A40), Field("ETT", "T")}) +
            Id3("T", A40.substr(0, 30), "Al")},
-      {"stamped line", "", None, {"[00:12]word"}, {}, {}, 2,
-       V2({Field("IND", "11"), Field("LYR", "[00:12]word\r\n")}) + kZeroId3},
-      {"stamp inside a line", "", None, {"a", "b [01:02] c"}, {}, {}, 2,
-       V2({Field("IND", "11"), Field("LYR", "a\r\nb [01:02] c\r\n")}) + kZeroId3},
-      {"stamp beyond 255 characters", "", None, {std::string(250, 'x') + "[00:12]"}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("LYR", std::string(250, 'x') + "[00:12]\r\n")}) + kZeroId3},
-      {"fraction is no stamp", "", None, {"[00:12.50]x"}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("LYR", "[00:12.50]x\r\n")}) + kZeroId3},
-      {"empty lyrics with an author", "", [](TMP3TagWriteFile& T) { T.SetLyricsAuthor("Me"); }, {},
-       {}, {}, 2, V2({Field("IND", "00"), Field("AUT", "Me")}) + kZeroId3},
-      {"one empty lyrics line", "", None, {""}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("LYR", "\r\n")}) + kZeroId3},
-      {"information lines", "", None, {}, {"i1", "", "i2"}, {}, 2,
-       V2({Field("IND", "00"), Field("INF", "i1\r\n\r\ni2\r\n")}) + kZeroId3},
-      {"image items", "", None, {}, {},
-       {"a.jpg\t \t[00:12]", " \tblank file", "b.jpg\tdesc", "c.jpg", " d.jpg \t d \t [00:01] ",
-        "e.jpg\t\t[00:02]"},
+      {"stamped line",
+       "",
+       None,
+       {"[00:12]word"},
+       {},
+       {},
        2,
-       V2({Field("IND", "00"), Field("IMG", "a.jpg||||[00:12]\r\nb.jpg||desc\r\nc.jpg\r\n"
-                                            "d.jpg||d||[00:01]\r\ne.jpg||[00:02]\r\n")}) +
+       V2({Field("IND", "11"), Field("LYR", "[00:12]word\r\n")}) + kZeroId3},
+      {"stamp inside a line",
+       "",
+       None,
+       {"a", "b [01:02] c"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "11"), Field("LYR", "a\r\nb [01:02] c\r\n")}) + kZeroId3},
+      {"stamp beyond 255 characters",
+       "",
+       None,
+       {std::string(250, 'x') + "[00:12]"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "10"), Field("LYR", std::string(250, 'x') + "[00:12]\r\n")}) + kZeroId3},
+      {"fraction is no stamp",
+       "",
+       None,
+       {"[00:12.50]x"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "10"), Field("LYR", "[00:12.50]x\r\n")}) + kZeroId3},
+      {"empty lyrics with an author",
+       "",
+       [](TMP3TagWriteFile& T) { T.SetLyricsAuthor("Me"); },
+       {},
+       {},
+       {},
+       2,
+       V2({Field("IND", "00"), Field("AUT", "Me")}) + kZeroId3},
+      {"one empty lyrics line", "", None, {""}, {}, {}, 2, V2({Field("IND", "10"), Field("LYR", "\r\n")}) + kZeroId3},
+      {"information lines",
+       "",
+       None,
+       {},
+       {"i1", "", "i2"},
+       {},
+       2,
+       V2({Field("IND", "00"), Field("INF", "i1\r\n\r\ni2\r\n")}) + kZeroId3},
+      {"image items",
+       "",
+       None,
+       {},
+       {},
+       {"a.jpg\t \t[00:12]", " \tblank file", "b.jpg\tdesc", "c.jpg", " d.jpg \t d \t [00:01] ", "e.jpg\t\t[00:02]"},
+       2,
+       V2({Field("IND", "00"), Field("IMG",
+                                     "a.jpg||||[00:12]\r\nb.jpg||desc\r\nc.jpg\r\n"
+                                     "d.jpg||d||[00:01]\r\ne.jpg||[00:02]\r\n")}) +
            kZeroId3},
-      {"only image items with blank file names", "", None, {}, {}, {" \tdesc", "\t"}, 2,
+      {"only image items with blank file names",
+       "",
+       None,
+       {},
+       {},
+       {" \tdesc", "\t"},
+       2,
        V2({Field("IND", "00")}) + kZeroId3},
-      {"empty first column: the next word is the file", "", None, {}, {}, {"\tdesc"}, 2,
+      {"empty first column: the next word is the file",
+       "",
+       None,
+       {},
+       {},
+       {"\tdesc"},
+       2,
        V2({Field("IND", "00"), Field("IMG", "desc\r\n")}) + kZeroId3},
       {"unknown fields kept after the known ones",
        V2({Field("XYZ", "junk"), Field("LYR", "old"), Field("abc", "hi"), Field("NUL", "")}) + Id3(),
-       None, {"new"}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("LYR", "new\r\n"), Field("XYZ", "junk"), Field("abc", "hi")}) +
-           kZeroId3},
-      {"unknown fields alone keep a tag", V2({Field("XYZ", "junk")}) + Id3(), None, {}, {}, {}, 2,
+       None,
+       {"new"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "10"), Field("LYR", "new\r\n"), Field("XYZ", "junk"), Field("abc", "hi")}) + kZeroId3},
+      {"unknown fields alone keep a tag",
+       V2({Field("XYZ", "junk")}) + Id3(),
+       None,
+       {},
+       {},
+       {},
+       2,
        V2({Field("IND", "00"), Field("XYZ", "junk")}) + kZeroId3},
-      {"version 1 replaced by version 2", V1("old") + Id3(), None, {"new"}, {}, {}, 2,
+      {"version 1 replaced by version 2",
+       V1("old") + Id3(),
+       None,
+       {"new"},
+       {},
+       {},
+       2,
        V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"version 0 keeps version 1", V1("old") + Id3(), None, {"new", "x"}, {}, {}, 0,
-       V1("new\r\nx\r\n") + kZeroId3},
-      {"version 0 keeps version 2", V2({Field("LYR", "old")}) + Id3(), None, {"new"}, {}, {}, 0,
+      {"version 0 keeps version 1", V1("old") + Id3(), None, {"new", "x"}, {}, {}, 0, V1("new\r\nx\r\n") + kZeroId3},
+      {"version 0 keeps version 2",
+       V2({Field("LYR", "old")}) + Id3(),
+       None,
+       {"new"},
+       {},
+       {},
+       0,
        V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"version 0 without a tag writes 2.00", "", None, {"new"}, {}, {}, 0,
+      {"version 0 without a tag writes 2.00",
+       "",
+       None,
+       {"new"},
+       {},
+       {},
+       0,
        V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"version 1 writes lyrics only", "", [](TMP3TagWriteFile& T) { T.SetLyricsAuthor("Me"); },
-       {"a"}, {"info"}, {"x.jpg"}, 1, V1("a\r\n") + kZeroId3},
-      {"version 1 with empty lyrics", V2({Field("LYR", "old")}) + Id3(), None, {}, {}, {}, 1,
-       kZeroId3},
+      {"version 1 writes lyrics only",
+       "",
+       [](TMP3TagWriteFile& T) { T.SetLyricsAuthor("Me"); },
+       {"a"},
+       {"info"},
+       {"x.jpg"},
+       1,
+       V1("a\r\n") + kZeroId3},
+      {"version 1 with empty lyrics", V2({Field("LYR", "old")}) + Id3(), None, {}, {}, {}, 1, kZeroId3},
       {"ID3v1 tag only replaced", Id3("old"), Title10, {}, {}, {}, 2, Id3Title10},
       {"field claiming 99999 bytes at the file's end: replaced from the size field",
-       "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + Digits(31, 6) + "LYRICS200" + Id3(), None,
-       {"new"}, {}, {}, 0,
+       "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + Digits(31, 6) + "LYRICS200" + Id3(),
+       None,
+       {"new"},
+       {},
+       {},
+       0,
        "LYRICSBEGIN" + Field("AUT", "a") + "LYR99999abc" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) +
            kZeroId3},
       {"unknown fields of a tag that is not whole stay in front only",
-       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" + Digits(31, 6) + "LYRICS200" + Id3(), None,
-       {"new"}, {}, {}, 0,
-       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" +
-           V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"size larger than the file: replaced from the size field", "LYRICSBEGIN999999LYRICS200" + Id3(),
-       None, {"new"}, {}, {}, 0,
+       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" + Digits(31, 6) + "LYRICS200" + Id3(),
+       None,
+       {"new"},
+       {},
+       {},
+       0,
+       "LYRICSBEGIN" + Field("XYZ", "kept") + "LYR0000x" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) +
+           kZeroId3},
+      {"size larger than the file: replaced from the size field",
+       "LYRICSBEGIN999999LYRICS200" + Id3(),
+       None,
+       {"new"},
+       {},
+       {},
+       0,
        "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"size that is no number", "LYRICSBEGIN" + Field("LYR", "x") + "0x0020LYRICS200" + Id3(), None,
-       {"new"}, {}, {}, 0,
+      {"size that is no number",
+       "LYRICSBEGIN" + Field("LYR", "x") + "0x0020LYRICS200" + Id3(),
+       None,
+       {"new"},
+       {},
+       {},
+       0,
        "LYRICSBEGIN" + Field("LYR", "x") + V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + kZeroId3},
-      {"nothing but an empty ID3v1 tag", Id3(), None, {"Hi"}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3, 0},
+      {"nothing but an empty ID3v1 tag",
+       Id3(),
+       None,
+       {"Hi"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3,
+       0},
       {"nothing but an empty ID3v1 tag, title only", Id3(), Title10, {}, {}, {}, 2, Id3Title10, 0},
-      {"file shorter than 128 bytes holding TAG", "", None, {"Hi"}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3, 127},
-      {"file of 128 bytes that is an ID3v1 tag", Id3("old"), Title10, {"Hi"}, {}, {}, 2,
-       V2({Field("IND", "10"), Field("ETT", "0123456789"), Field("LYR", "Hi\r\n")}) + Id3Title10, 0},
-      {"version 1 tag of 5110 bytes filling a small file", Id3(), None, {std::string(5088, 'x')}, {}, {}, 1,
-       V1(std::string(5088, 'x') + "\r\n") + kZeroId3, 0},
+      {"file shorter than 128 bytes holding TAG",
+       "",
+       None,
+       {"Hi"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "10"), Field("LYR", "Hi\r\n")}) + kZeroId3,
+       127},
+      {"file of 128 bytes that is an ID3v1 tag",
+       Id3("old"),
+       Title10,
+       {"Hi"},
+       {},
+       {},
+       2,
+       V2({Field("IND", "10"), Field("ETT", "0123456789"), Field("LYR", "Hi\r\n")}) + Id3Title10,
+       0},
+      {"version 1 tag of 5110 bytes filling a small file",
+       Id3(),
+       None,
+       {std::string(5088, 'x')},
+       {},
+       {},
+       1,
+       V1(std::string(5088, 'x') + "\r\n") + kZeroId3,
+       0},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Name);
@@ -248,8 +396,7 @@ TEST_F(WriteTest, DamagedTagIsKeptInFrontAsAudio) {
   TMP3TagWriteFile T;
   T.SetFileName(P);
   ASSERT_TRUE(T.WriteLyrics3({"x"}, {}, {}, 2));
-  EXPECT_TRUE(SameBytes(ReadBytes(P),
-            A + "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "x\r\n")}) + kZeroId3));
+  EXPECT_TRUE(SameBytes(ReadBytes(P), A + "LYRICSBEGIN" + V2({Field("IND", "10"), Field("LYR", "x\r\n")}) + kZeroId3));
 }
 
 // A size field pointing at a start marker planted in the audio: the bytes
@@ -294,19 +441,21 @@ TEST_F(WriteTest, RefusesDataItCannotStore) {
   } Rows[] = {
       {"lyrics text of 99999 bytes", "", {std::string(99997, 'x')}, {}, {}, true},
       {"lyrics text of 100000 bytes", "", {std::string(99998, 'x')}, {}, {}, false},
-      {"information text of 100000 bytes", "", {}, {std::string(50000, 'i'), std::string(49996, 'i')},
-       {}, false},
-      {"image text of 100000 bytes", "", {}, {}, std::vector<std::string>(400, std::string(248, 'm')),
-       false},
+      {"information text of 100000 bytes", "", {}, {std::string(50000, 'i'), std::string(49996, 'i')}, {}, false},
+      {"image text of 100000 bytes", "", {}, {}, std::vector<std::string>(400, std::string(248, 'm')), false},
       {"tag size over 6 digits", BigOld, {std::string(60000, 'x')}, {}, {}, false},
       {"tag size within 6 digits", BigOld, {std::string(40000, 'x')}, {}, {}, true},
       // A version 1 tag is found only within the 5100 bytes before the ID3v1 tag.
       {"version 1 tag of 5100 bytes", "", {std::string(5078, 'x')}, {}, {}, true, 1},
       {"version 1 tag of 5101 bytes", "", {std::string(5079, 'x')}, {}, {}, false, 1},
-      {"version 0 over a version 1 tag, 5101 bytes", V1("old") + Id3(), {std::string(5079, 'x')}, {},
-       {}, false, 0},
+      {"version 0 over a version 1 tag, 5101 bytes", V1("old") + Id3(), {std::string(5079, 'x')}, {}, {}, false, 0},
       {"version 1 tag of 5101 bytes over a larger version 2.00 tag",
-       V2({Field("LYR", std::string(6000, 'o'))}) + Id3(), {std::string(5079, 'x')}, {}, {}, false, 1},
+       V2({Field("LYR", std::string(6000, 'o'))}) + Id3(),
+       {std::string(5079, 'x')},
+       {},
+       {},
+       false,
+       1},
   };
   const std::string A = Audio(100);
   for (const auto& R : Rows) {
@@ -346,7 +495,10 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     const TLoaded Read = LoadAll(Path);
     // Count the save's own write and truncate calls.
     int Calls = 0;
-    SetWriteFaultHook([&](int) { ++Calls; return true; });
+    SetWriteFaultHook([&](int) {
+      ++Calls;
+      return true;
+    });
     TLoaded L = Read;
     L.Lyrics = {"[00:01]new", "lines"};
     L.Author = "Someone";
@@ -356,7 +508,7 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
 
     for (bool Partial : {false, true}) {
       for (int Fail = 0; Fail <= Calls; ++Fail) {  // 0: every call fails
-        if (Partial && Fail == 0) continue;  // half-written and never put back: no row
+        if (Partial && Fail == 0) continue;        // half-written and never put back: no row
         SCOPED_TRACE(std::string(R.Name) + ", failing call " + std::to_string(Fail) +
                      (Partial ? " after writing half" : ""));
         WriteBytes(Path, Before);
@@ -373,7 +525,10 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     // fails and writes nothing (it must not append a second tag area).
     int Reads = 0;
     WriteBytes(Path, Before);
-    SetReadFaultHook([&](int) { ++Reads; return true; });
+    SetReadFaultHook([&](int) {
+      ++Reads;
+      return true;
+    });
     ASSERT_TRUE(SaveAll(Path, L));
     SetReadFaultHook({});
     ASSERT_GE(Reads, 1) << R.Name;
@@ -401,8 +556,14 @@ TEST_F(WriteTest, WriteId3V1Table) {
       {"no tag: appended", A, A + Id3("new")},
       {"tag overwritten", A + Id3("old"), A + Id3("new")},
       {"lower-case tag is audio: appended", A + "tag" + Id3().substr(3), A + "tag" + Id3().substr(3) + Id3("new")},
-      {"file shorter than 128 bytes", std::string("\xFF\xFB\x90\x00" "abc", 7),
-       std::string("\xFF\xFB\x90\x00" "abc", 7) + Id3("new")},
+      {"file shorter than 128 bytes",
+       std::string("\xFF\xFB\x90\x00"
+                   "abc",
+                   7),
+       std::string("\xFF\xFB\x90\x00"
+                   "abc",
+                   7) +
+           Id3("new")},
       {"nothing but a frame header", std::string("\xFF\xFB\x90\x00", 4),
        std::string("\xFF\xFB\x90\x00", 4) + Id3("new")},
       {"Lyrics3 tag stays in front", A + L2 + Id3("old"), A + L2 + Id3("new")},
@@ -453,8 +614,8 @@ TEST_F(WriteTest, FileHeldOpenByTheCaller) {
   EXPECT_EQ(T.TagStart(), 300);
   EXPECT_TRUE(T.WriteID3V1Tag());
   T.CloseFile();
-  EXPECT_TRUE(SameBytes(ReadBytes(P), A + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n")}) +
-                                           Id3("new")));
+  EXPECT_TRUE(
+      SameBytes(ReadBytes(P), A + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n")}) + Id3("new")));
 
   // Opened for reading only: the save fails and changes nothing.
   const std::string Before = ReadBytes(P);
@@ -475,14 +636,12 @@ TEST_F(WriteTest, FileChangedWhileHeldOpen) {
     std::string Saved;    // after WriteLyrics3
     std::string Id3Only;  // after WriteID3V1Tag instead
   } Rows[] = {
-      {"longer audio", Audio(1000) + Id3("ext"), Audio(1000) + New + Id3("new"),
-       Audio(1000) + Id3("new")},
+      {"longer audio", Audio(1000) + Id3("ext"), Audio(1000) + New + Id3("new"), Audio(1000) + Id3("new")},
       {"unknown field added", Audio(300) + V2({Field("XYZ", "kept")}) + Id3("ext"),
-       Audio(300) + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n"),
-                        Field("XYZ", "kept")}) + Id3("new"),
+       Audio(300) + V2({Field("IND", "10"), Field("ETT", "new"), Field("LYR", "a\r\n"), Field("XYZ", "kept")}) +
+           Id3("new"),
        Audio(300) + V2({Field("XYZ", "kept")}) + Id3("new")},
-      {"tag removed, file shorter", Audio(100), Audio(100) + New + Id3("new"),
-       Audio(100) + Id3("new")},
+      {"tag removed, file shorter", Audio(100), Audio(100) + New + Id3("new"), Audio(100) + Id3("new")},
   };
   for (const auto& R : Rows) {
     for (bool Id3Only : {false, true}) {
@@ -509,8 +668,8 @@ TEST_F(WriteTest, FilesThatCannotBeWritten) {
   // A name over 255 characters whose first 255 name another file.
   const std::string Cut = Make(std::string(254 - Dir.string().size(), 'c'), Audio(300));
   ASSERT_EQ(Cut.size(), 255u);
-  const std::string Paths[] = {Ro, PathOf("folder.mp3"), PathOf("missing.mp3"), "", Cut + ".mp3",
-                               Cut + std::string("\0.mp3", 5)};
+  const std::string Paths[] = {Ro, PathOf("folder.mp3"), PathOf("missing.mp3"),
+                               "", Cut + ".mp3",         Cut + std::string("\0.mp3", 5)};
   for (const auto& P : Paths) {
     SCOPED_TRACE(P);
     TMP3TagWriteFile T;

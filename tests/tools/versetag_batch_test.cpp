@@ -27,7 +27,7 @@ std::vector<std::string> Lines(const std::string& Text) {
 // A folder tree with tracks in any case of ".mp3", other files, and tracks that
 // cannot be read (a pipe, a link to nothing).
 class FolderTest : public VersetagTest {
-protected:
+ protected:
   void SetUp() override {
     VersetagTest::SetUp();
     fs::create_directories(Dir / "music" / "sub" / "deeper");
@@ -172,8 +172,9 @@ TEST_F(VersetagTest, FileSizeLimitKeepsTheOldTagAndSaysSo) {
   WriteFile(Dir / "big.txt", Big);
   RunOptions O;
   O.FileSizeLimit = 320 * 1024;
-  const Result R = Run({"set", File, "--title", "NEW", "--lyrics-file", (Dir / "big.txt").string(),
-                        "--info-file", (Dir / "big.txt").string()}, O);
+  const Result R = Run({"set", File, "--title", "NEW", "--lyrics-file", (Dir / "big.txt").string(), "--info-file",
+                        (Dir / "big.txt").string()},
+                       O);
   EXPECT_EQ(R.Status, 1);
   EXPECT_NE(R.Err.find("File too large; the old tag is kept"), std::string::npos) << R.Err;
   EXPECT_EQ(ReadFile(File), std::string(300000, 'a') + Id3Old);
@@ -188,11 +189,10 @@ TEST_F(VersetagTest, TwoWritersInLoops) {
   for (int I = 0; I < 500; ++I) Big += "a long line of the first writer " + std::to_string(I) + "\n";
   WriteFile(Dir / "big.txt", Big);
   WriteFile(Dir / "small.txt", "second writer\n");
-  const std::vector<std::string> Args[2] = {
-      {"set", File, "--title", "First", "--author", "One", "--lyrics-file", (Dir / "big.txt").string(),
-       "--image", "one.jpg\tcover", "--no-sync"},
-      {"set", File, "--title", "Second", "--lyrics-file", (Dir / "small.txt").string(), "--image", "",
-       "--author", "", "--no-sync"}};
+  const std::vector<std::string> Args[2] = {{"set", File, "--title", "First", "--author", "One", "--lyrics-file",
+                                             (Dir / "big.txt").string(), "--image", "one.jpg\tcover", "--no-sync"},
+                                            {"set", File, "--title", "Second", "--lyrics-file",
+                                             (Dir / "small.txt").string(), "--image", "", "--author", "", "--no-sync"}};
   std::string Ends[2];
   for (int W = 0; W < 2; ++W) {
     const std::string Copy = Track(Audio + Id3Old, "copy" + std::to_string(W) + ".mp3");
@@ -248,14 +248,20 @@ TEST_F(VersetagTest, RefusedInputNamesWhatIsWrong) {
       {"device", {"import-lrc", File, "/dev/zero"}, "'/dev/zero': it is a device"},
       {"pipe", {"import-lrc", File, Fifo}, "it is a pipe"},
       {"folder", {"import-lrc", File, Dir.string()}, "it is a folder"},
-      {"UTF-16 LRC without byte-order mark", {"import-lrc", File, (Dir / "utf16.lrc").string()},
+      {"UTF-16 LRC without byte-order mark",
+       {"import-lrc", File, (Dir / "utf16.lrc").string()},
        "UTF-16 text without a byte-order mark"},
       {"UTF-16 lyrics without byte-order mark",
-       {"set", File, "--lyrics-file", (Dir / "utf16be.txt").string()}, "UTF-16 text without a byte-order mark"},
-      {"image item with ||", {"set", File, "--image", "a.jpg", "--image", "b.jpg||c"},
+       {"set", File, "--lyrics-file", (Dir / "utf16be.txt").string()},
+       "UTF-16 text without a byte-order mark"},
+      {"image item with ||",
+       {"set", File, "--image", "a.jpg", "--image", "b.jpg||c"},
        "image item 2 'b.jpg||c' holds \"||\""},
-      {"image item with a line feed", {"set", File, "--image", "a\nb.jpg"}, "image item 1 'a\\nb.jpg' holds a line feed"},
-      {"image item with a carriage return", {"set", File, "--image", "a\rb.jpg"},
+      {"image item with a line feed",
+       {"set", File, "--image", "a\nb.jpg"},
+       "image item 1 'a\\nb.jpg' holds a line feed"},
+      {"image item with a carriage return",
+       {"set", File, "--image", "a\rb.jpg"},
        "image item 1 'a\\rb.jpg' holds a carriage return"},
   };
   for (const auto& R : Rows) {
@@ -298,8 +304,8 @@ TEST_F(VersetagTest, FolderWalksAndLinks) {
     const char* FollowSays;  // on standard error with --follow ("": nothing)
     bool FollowWrites;       // --follow writes the tag into the link's target
   } Rows[] = {
-      {"link to a text file", [&](const fs::path& L) { fs::create_symlink(Dir / "bashrc", L); }, 1,
-       "not an MP3 file", false},
+      {"link to a text file", [&](const fs::path& L) { fs::create_symlink(Dir / "bashrc", L); }, 1, "not an MP3 file",
+       false},
       {"link to a FIFO", [&](const fs::path& L) { fs::create_symlink(Dir / "fifo", L); }, 1, "not a regular file",
        false},
       {"link to a device", [&](const fs::path& L) { fs::create_symlink("/dev/null", L); }, 1, "not a regular file",

@@ -16,7 +16,7 @@ const std::string kSidecar =
     "[ti:Song]\r\n[length: 0:05]\r\n[00:01.00]Привет мир\r\n[00:02.50]夜 é\r\n[00:04.00]夜 é\r\n[00:04.00]plain\r\n";
 
 class ID3v2Test : public VersetagTest {
-protected:
+ protected:
   // A 5-second track (its length in a Xing header) named Name, with Front before the audio.
   std::string Mp3(const std::string& Name = "song.mp3", const std::string& Front = "") {
     return Track(Front + SyntheticMp3(5.0), Name);
@@ -190,9 +190,17 @@ TEST_F(ID3v2Test, ShowTellsTheFramesAndTheLrcFile) {
     std::string Plain;
   } Rows[] = {
       {"nothing", "", nullptr, nullptr, nullptr, "ID3v2 lyrics: none\nLRC file:     none\n"},
-      {"SYLT", Tag(3, Sylt, 16), nullptr, {"[00:01.50]a", "[01:02.01]b"}, nullptr,
+      {"SYLT",
+       Tag(3, Sylt, 16),
+       nullptr,
+       {"[00:01.50]a", "[01:02.01]b"},
+       nullptr,
        "ID3v2 lyrics: 2 lines\n  [00:01.50]a\n  [01:02.01]b\nLRC file:     none\n"},
-      {"USLT before SYLT", Tag(3, Sylt + Uslt, 16), "song.Lrc", {"one", "two"}, "song.Lrc",
+      {"USLT before SYLT",
+       Tag(3, Sylt + Uslt, 16),
+       "song.Lrc",
+       {"one", "two"},
+       "song.Lrc",
        "ID3v2 lyrics: 2 lines\n  one\n  two\nLRC file:     DIR/song.Lrc\n"},
   };
   for (const auto& R : Rows) {

@@ -28,7 +28,7 @@ std::vector<std::string> Lines(const std::string& Text) {
 const char* const kSynced = "[00:04.70] Boats\n[00:09.50] Sail\n[00:12.00] ";
 
 class LyricsFetch : public VersetagTest {
-protected:
+ protected:
   void SetUp() override {
     VersetagTest::SetUp();
     Service.Add({1, "Blue Sky", "Red River", "First Light", 187.3, false, "Boats\nSail", kSynced});
@@ -48,8 +48,8 @@ protected:
     return Track(SyntheticMp3(Seconds) + Tags, "music/" + Name);
   }
   std::vector<std::string> Fetch(std::vector<std::string> Args) {
-    Args.insert(Args.begin(), {"--codepage", "1252", "lyrics-fetch", (Dir / "music").string(), "--server",
-                               Service.Base()});
+    Args.insert(Args.begin(),
+                {"--codepage", "1252", "lyrics-fetch", (Dir / "music").string(), "--server", Service.Base()});
     Last = Run(Args);
     return Lines(Last.Out);
   }
@@ -182,10 +182,10 @@ TEST_F(LyricsFetch, ATrackChangedDuringTheFetchIsNotWritten) {
   });
   const Result R = Run({"--codepage", "1252", "lyrics-fetch", A, B, "--server", Service.Base(), "--write"});
   EXPECT_EQ(R.Status, 1);
-  EXPECT_EQ(Lines(R.Out), (std::vector<std::string>{
-                              A + ": error: cannot write the tag of '" + A +
-                                  "': it was changed by another program since it was read; nothing written",
-                              B + ": found plain (id 2), written"}));
+  EXPECT_EQ(Lines(R.Out),
+            (std::vector<std::string>{A + ": error: cannot write the tag of '" + A +
+                                          "': it was changed by another program since it was read; nothing written",
+                                      B + ": found plain (id 2), written"}));
   EXPECT_EQ(ReadFile(A), Changed) << "the other program's save stays";
 }
 
@@ -193,9 +193,9 @@ TEST_F(LyricsFetch, ATrackChangedDuringTheFetchIsNotWritten) {
 
 TEST_F(LyricsFetch, PublishSendsTheTrackOnce) {
   Service.SetChallenge("", "00ff" + std::string(60, 'f'));
-  const std::string P = Make("publish.mp3", 203.4,
-                             V2(Field("LYR", "[00:03]Grass\r\n[00:07][00:20]Wind\r\n")) +
-                                 Id3("Green Field", "Red River", "First Light"));
+  const std::string P =
+      Make("publish.mp3", 203.4,
+           V2(Field("LYR", "[00:03]Grass\r\n[00:07][00:20]Wind\r\n")) + Id3("Green Field", "Red River", "First Light"));
   const Result Sent = Run({"lyrics-publish", P, "--server", Service.Base(), "--yes"});
   EXPECT_EQ(Sent.Status, 0) << Sent.Err;
   EXPECT_EQ(Sent.Out, P + ": published to " + Service.Base().substr(7) + "\n");
@@ -222,9 +222,13 @@ TEST_F(LyricsFetch, PublishSendsTheTrackOnce) {
     std::vector<std::string> Extra;
     std::string Why;
   } const Refused[] = {
-      {"NoAlbum", V2(Field("LYR", "[00:01]x\r\n")) + Id3("T", "A"), {},
+      {"NoAlbum",
+       V2(Field("LYR", "[00:01]x\r\n")) + Id3("T", "A"),
+       {},
        "LRCLIB needs title, artist, album and length; it has no album"},
-      {"NoStamps", V2(Field("LYR", "words\r\n")) + Id3("T", "A", "B"), {},
+      {"NoStamps",
+       V2(Field("LYR", "words\r\n")) + Id3("T", "A", "B"),
+       {},
        "no line has a time stamp; --plain-only sends the plain text alone"},
       {"NoLyrics", Id3("T", "A", "B"), {"--plain-only"}, "the lyrics are empty"},
   };

@@ -15,8 +15,8 @@ class ShiftTest : public VersetagTest {
     const std::string File = Track(Audio + Id3("Old title"));
     WriteFile(Dir / "lyrics.txt", Lyrics);
     WriteFile(Dir / "info.txt", "[00:09] stays as it is\n");
-    Set({File, "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file", (Dir / "info.txt").string(),
-         "--image", "cover.jpg\tFront\t[00:05]", "--artist", "Someone"});
+    Set({File, "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file", (Dir / "info.txt").string(), "--image",
+         "cover.jpg\tFront\t[00:05]", "--artist", "Someone"});
     return File;
   }
 };
@@ -30,9 +30,13 @@ TEST_F(ShiftTest, MovesEveryStampOfTheLyrics) {
   } Rows[] = {
       {"later", {"--by", "2"}, {"[00:07]one", "[00:12][01:12]two", "three", "x [00:22]four"}, ""},
       {"hundredths round", {"--by", "2.5"}, {"[00:08]one", "[00:13][01:13]two", "three", "x [00:23]four"}, ""},
-      {"earlier past zero", {"--by", "-7"}, {"[00:00]one", "[00:03][01:03]two", "three", "x [00:13]four"},
+      {"earlier past zero",
+       {"--by", "-7"},
+       {"[00:00]one", "[00:03][01:03]two", "three", "x [00:13]four"},
        "versetag: warning: 1 time stamp(s) would have gone below 00:00 and are [00:00] now\n"},
-      {"earlier, = form", {"--by=-10.4"}, {"[00:00]one", "[00:00][01:00]two", "three", "x [00:10]four"},
+      {"earlier, = form",
+       {"--by=-10.4"},
+       {"[00:00]one", "[00:00][01:00]two", "three", "x [00:10]four"},
        "versetag: warning: 2 time stamp(s) would have gone below 00:00 and are [00:00] now\n"},
       {"the most", {"--by", "3600"}, {"[60:05]one", "[60:10][61:10]two", "three", "x [60:20]four"}, ""},
   };
@@ -56,8 +60,8 @@ TEST_F(ShiftTest, MovesEveryStampOfTheLyrics) {
 }
 
 TEST_F(ShiftTest, NothingToMoveLeavesTheTrackAsItIs) {
-  for (const std::string& Bytes : {Audio + Id3("No lyrics3 tag"), Audio + V2(Field("LYR", "plain\r\n[Chorus]")) +
-                                                                     Id3("Words only")}) {
+  for (const std::string& Bytes :
+       {Audio + Id3("No lyrics3 tag"), Audio + V2(Field("LYR", "plain\r\n[Chorus]")) + Id3("Words only")}) {
     const std::string File = Track(Bytes);
     const Result R = Run({"shift", File, "--by", "5"});
     EXPECT_EQ(R.Status, 0) << R.Err;

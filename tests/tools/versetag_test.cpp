@@ -27,13 +27,26 @@ using nlohmann::json;
 
 // What show --json prints for File, with the given keys changed.
 json Expected(const std::string& File, const json& Changes) {
-  json E = {{"file", File},         {"id3_tag", false},     {"title", ""},
-            {"artist", ""},         {"album", ""},          {"year", ""},
-            {"comment", ""},        {"genre", 255},         {"genre_name", ""},
-            {"author", ""},         {"ext_title", ""},      {"ext_artist", ""},
-            {"ext_album", ""},      {"lyrics3_version", 0}, {"tag_start", -1},
-            {"lyrics", json::array()}, {"info", json::array()}, {"images", json::array()},
-            {"id3v2_lyrics", nullptr}, {"lrc_file", nullptr}};
+  json E = {{"file", File},
+            {"id3_tag", false},
+            {"title", ""},
+            {"artist", ""},
+            {"album", ""},
+            {"year", ""},
+            {"comment", ""},
+            {"genre", 255},
+            {"genre_name", ""},
+            {"author", ""},
+            {"ext_title", ""},
+            {"ext_artist", ""},
+            {"ext_album", ""},
+            {"lyrics3_version", 0},
+            {"tag_start", -1},
+            {"lyrics", json::array()},
+            {"info", json::array()},
+            {"images", json::array()},
+            {"id3v2_lyrics", nullptr},
+            {"lrc_file", nullptr}};
   for (const auto& [K, V] : Changes.items()) {
     EXPECT_TRUE(E.contains(K)) << K;
     E[K] = V;
@@ -54,9 +67,8 @@ void PrintTo(const ReadCase& C, std::ostream* Os) { *Os << C.Name; }
 
 const std::string T40 = "Forty characters of title, far too long!";  // 40 bytes
 const std::string Id3Plain = Id3("Title", "Artist", "Album", "1999", "Comment", 17);
-const json Id3PlainJson = {{"id3_tag", true}, {"title", "Title"}, {"artist", "Artist"},
-                           {"album", "Album"}, {"year", "1999"}, {"comment", "Comment"},
-                           {"genre", 17}, {"genre_name", "Rock"}};
+const json Id3PlainJson = {{"id3_tag", true}, {"title", "Title"},     {"artist", "Artist"}, {"album", "Album"},
+                           {"year", "1999"},  {"comment", "Comment"}, {"genre", 17},        {"genre_name", "Rock"}};
 
 json With(json Base, const json& More) {
   Base.update(More);
@@ -70,32 +82,50 @@ std::vector<ReadCase> ReadCases() {
       {"ShorterThanTag", Id3("Title").substr(0, 100), json::object()},
       {"Id3Only", Audio + Id3Plain, With(Id3PlainJson, {{"tag_start", 1000}})},
       {"LowerCaseId3Marker", Audio + "tag" + Id3("Title").substr(3), json::object()},
-      {"TitleTrimmed", Audio + Id3(std::string("  Word   \0junk", 14)),
-       {{"id3_tag", true}, {"title", "Word"}, {"genre", 0}, {"genre_name", "Blues"},
-        {"tag_start", 1000}}},
+      {"TitleTrimmed",
+       Audio + Id3(std::string("  Word   \0junk", 14)),
+       {{"id3_tag", true}, {"title", "Word"}, {"genre", 0}, {"genre_name", "Blues"}, {"tag_start", 1000}}},
       {"FullFieldsNoTerminator",
-       Audio + Id3(std::string(30, 'T'), std::string(30, 'A'), std::string(30, 'L'), "20245",
-                   std::string(30, 'C'), 141),
-       {{"id3_tag", true}, {"title", std::string(30, 'T')}, {"artist", std::string(30, 'A')},
-        {"album", std::string(30, 'L')}, {"year", "2024"}, {"comment", std::string(30, 'C')},
-        {"genre", 141}, {"genre_name", "Christian Rock"}, {"tag_start", 1000}}},
-      {"GenreWithoutName", Audio + Id3("", "", "", "", "", 142),
+       Audio +
+           Id3(std::string(30, 'T'), std::string(30, 'A'), std::string(30, 'L'), "20245", std::string(30, 'C'), 141),
+       {{"id3_tag", true},
+        {"title", std::string(30, 'T')},
+        {"artist", std::string(30, 'A')},
+        {"album", std::string(30, 'L')},
+        {"year", "2024"},
+        {"comment", std::string(30, 'C')},
+        {"genre", 141},
+        {"genre_name", "Christian Rock"},
+        {"tag_start", 1000}}},
+      {"GenreWithoutName",
+       Audio + Id3("", "", "", "", "", 142),
        {{"id3_tag", true}, {"genre", 142}, {"tag_start", 1000}}},
       {"CompleteV2",
        Audio +
-           V2(Field("IND", "11") + Field("AUT", "Someone") + Field("ETT", T40) +
-              Field("EAR", std::string(25, 'A')) + Lyr + Field("INF", "info1\r\ninfo2") +
-              Field("XYZ", "kept, not shown") +
+           V2(Field("IND", "11") + Field("AUT", "Someone") + Field("ETT", T40) + Field("EAR", std::string(25, 'A')) +
+              Lyr + Field("INF", "info1\r\ninfo2") + Field("XYZ", "kept, not shown") +
               Field("IMG", "a.jpg||Cover||[00:10]\r\nb.jpg||||[00:20]\r\nc.jpg||Back\r\nd.jpg")) +
            Id3(T40.substr(0, 30), std::string(25, 'A')),
-       {{"id3_tag", true}, {"title", T40}, {"ext_title", T40}, {"artist", std::string(25, 'A')},
-        {"genre", 0}, {"genre_name", "Blues"}, {"author", "Someone"}, {"lyrics3_version", 2},
-        {"tag_start", 1000}, {"lyrics", {"[00:01]Hi", "there"}}, {"info", {"info1", "info2"}},
+       {{"id3_tag", true},
+        {"title", T40},
+        {"ext_title", T40},
+        {"artist", std::string(25, 'A')},
+        {"genre", 0},
+        {"genre_name", "Blues"},
+        {"author", "Someone"},
+        {"lyrics3_version", 2},
+        {"tag_start", 1000},
+        {"lyrics", {"[00:01]Hi", "there"}},
+        {"info", {"info1", "info2"}},
         {"images", {"a.jpg\tCover\t[00:10]", "b.jpg\t \t[00:20]", "c.jpg\tBack", "d.jpg"}}}},
       {"LongTitleDisagreesWithId3",
        Audio + V2(Field("ETT", T40)) + Id3("Changed by another tool"),
-       {{"id3_tag", true}, {"title", "Changed by another tool"}, {"genre", 0},
-        {"genre_name", "Blues"}, {"lyrics3_version", 2}, {"tag_start", 1000}}},
+       {{"id3_tag", true},
+        {"title", "Changed by another tool"},
+        {"genre", 0},
+        {"genre_name", "Blues"},
+        {"lyrics3_version", 2},
+        {"tag_start", 1000}}},
       {"LowerCaseIdsAndStartMarker", Audio + V2("lyr00002ab", "lyricsbegin") + Id3Plain,
        With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000}, {"lyrics", {"ab"}}})},
       {"LowerCaseEndMarker",
@@ -120,18 +150,14 @@ std::vector<ReadCase> ReadCases() {
        Audio + V2("LYR00000" + Field("INF", "abc") + "AUT0000x" + Field("LYR", "ab")) + Id3Plain,
        // A size that is no number ends the tag's proof: read so far, starts at the size field.
        With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1048}, {"info", {"abc"}}})},
-      {"LineSplitting",
-       Audio + V2(Field("LYR", "a\r\n\r\nb") + Field("INF", "  \t\r\nx\ny\rz")) + Id3Plain,
-       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000},
-                           {"lyrics", {"a", "", "b"}}, {"info", {" ", "x y", "z"}}})},
-      {"LongLyricsLineCut", Audio + V2(Field("LYR", std::string(600, 'x') + "\r\n")) + Id3Plain,
-       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000},
-                           {"lyrics", {std::string(501, 'x')}}})},
-      {"Version1", Audio + "LYRICSBEGINline1\r\nline2LYRICSEND" + Id3Plain,
+      {"LineSplitting", Audio + V2(Field("LYR", "a\r\n\r\nb") + Field("INF", "  \t\r\nx\ny\rz")) + Id3Plain,
        With(Id3PlainJson,
-            {{"lyrics3_version", 1}, {"tag_start", 1000}, {"lyrics", {"line1", "line2"}}})},
-      {"Version1BeyondWindow",
-       Audio + "LYRICSBEGIN" + std::string(5100, 'x') + "LYRICSEND" + Id3Plain,
+            {{"lyrics3_version", 2}, {"tag_start", 1000}, {"lyrics", {"a", "", "b"}}, {"info", {" ", "x y", "z"}}})},
+      {"LongLyricsLineCut", Audio + V2(Field("LYR", std::string(600, 'x') + "\r\n")) + Id3Plain,
+       With(Id3PlainJson, {{"lyrics3_version", 2}, {"tag_start", 1000}, {"lyrics", {std::string(501, 'x')}}})},
+      {"Version1", Audio + "LYRICSBEGINline1\r\nline2LYRICSEND" + Id3Plain,
+       With(Id3PlainJson, {{"lyrics3_version", 1}, {"tag_start", 1000}, {"lyrics", {"line1", "line2"}}})},
+      {"Version1BeyondWindow", Audio + "LYRICSBEGIN" + std::string(5100, 'x') + "LYRICSEND" + Id3Plain,
        With(Id3PlainJson, {{"tag_start", -137}})},
   };
 }
@@ -157,22 +183,20 @@ TEST_F(VersetagTest, JsonHasExactlyTheKeysInOrder) {
   std::vector<std::string> Keys;
   const auto J = nlohmann::ordered_json::parse(R.Out);
   for (const auto& [K, V] : J.items()) Keys.push_back(K);
-  EXPECT_EQ(Keys, (std::vector<std::string>{
-                      "file", "id3_tag", "title", "artist", "album", "year", "comment", "genre",
-                      "genre_name", "author", "ext_title", "ext_artist", "ext_album",
-                      "lyrics3_version", "tag_start", "lyrics", "info", "images", "id3v2_lyrics",
-                      "lrc_file"}));
+  EXPECT_EQ(Keys, (std::vector<std::string>{"file",      "id3_tag",    "title",     "artist",          "album",
+                                            "year",      "comment",    "genre",     "genre_name",      "author",
+                                            "ext_title", "ext_artist", "ext_album", "lyrics3_version", "tag_start",
+                                            "lyrics",    "info",       "images",    "id3v2_lyrics",    "lrc_file"}));
 }
 
 TEST_F(VersetagTest, PlainShowListsTheFields) {
-  const std::string File = Track(
-      Audio + V2(Field("IND", "10") + Field("LYR", "Hi") + Field("IMG", "a.jpg||Cover")) +
-      Id3("Title\x1b[2J", "", "", "", "", 17));
+  const std::string File = Track(Audio + V2(Field("IND", "10") + Field("LYR", "Hi") + Field("IMG", "a.jpg||Cover")) +
+                                 Id3("Title\x1b[2J", "", "", "", "", 17));
   const Result R = Run({"show", File});
   ASSERT_EQ(R.Status, 0) << R.Err;
-  for (const char* Line : {"Title:        Title?[2J\n", "Genre:        17 (Rock)\n",
-                           "Lyrics3:      version 2\n", "Tag start:    1000\n",
-                           "Lyrics:       1 line\n  Hi\n", "Images:       1 item\n  a.jpg\tCover\n"})
+  for (const char* Line :
+       {"Title:        Title?[2J\n", "Genre:        17 (Rock)\n", "Lyrics3:      version 2\n", "Tag start:    1000\n",
+        "Lyrics:       1 line\n  Hi\n", "Images:       1 item\n  a.jpg\tCover\n"})
     EXPECT_NE(R.Out.find(Line), std::string::npos) << Line << "\n" << R.Out;
 }
 
@@ -183,17 +207,47 @@ TEST_F(VersetagTest, SetWritesEveryFieldAndKeepsWhatIsNotGiven) {
   WriteFile(Dir / "lyrics.txt", "[00:01]Hi\r\n\r\nthere\n");
   WriteFile(Dir / "info.txt", "Recorded live");
   const std::string A31(31, 'A'), L30(30, 'L');
-  Set({File, "--title", T40, "--artist", A31, "--album", L30, "--year", "2024", "--comment",
-       "Nice", "--genre", "rock", "--author", "Someone", "--lyrics-file",
-       (Dir / "lyrics.txt").string(), "--info-file", (Dir / "info.txt").string(), "--image",
-       "front.jpg\tFront cover\t[00:10]", "--image", "back.jpg\t\t[01:00]", "--image", "x.png"});
-  const json All = Expected(
-      File, {{"id3_tag", true}, {"title", T40}, {"artist", A31}, {"album", L30},
-             {"year", "2024"}, {"comment", "Nice"}, {"genre", 17}, {"genre_name", "Rock"},
-             {"author", "Someone"}, {"ext_title", T40}, {"ext_artist", A31},
-             {"lyrics3_version", 2}, {"tag_start", 1000}, {"lyrics", {"[00:01]Hi", "", "there"}},
-             {"info", {"Recorded live"}},
-             {"images", {"front.jpg\tFront cover\t[00:10]", "back.jpg\t \t[01:00]", "x.png"}}});
+  Set({File,
+       "--title",
+       T40,
+       "--artist",
+       A31,
+       "--album",
+       L30,
+       "--year",
+       "2024",
+       "--comment",
+       "Nice",
+       "--genre",
+       "rock",
+       "--author",
+       "Someone",
+       "--lyrics-file",
+       (Dir / "lyrics.txt").string(),
+       "--info-file",
+       (Dir / "info.txt").string(),
+       "--image",
+       "front.jpg\tFront cover\t[00:10]",
+       "--image",
+       "back.jpg\t\t[01:00]",
+       "--image",
+       "x.png"});
+  const json All = Expected(File, {{"id3_tag", true},
+                                   {"title", T40},
+                                   {"artist", A31},
+                                   {"album", L30},
+                                   {"year", "2024"},
+                                   {"comment", "Nice"},
+                                   {"genre", 17},
+                                   {"genre_name", "Rock"},
+                                   {"author", "Someone"},
+                                   {"ext_title", T40},
+                                   {"ext_artist", A31},
+                                   {"lyrics3_version", 2},
+                                   {"tag_start", 1000},
+                                   {"lyrics", {"[00:01]Hi", "", "there"}},
+                                   {"info", {"Recorded live"}},
+                                   {"images", {"front.jpg\tFront cover\t[00:10]", "back.jpg\t \t[01:00]", "x.png"}}});
   EXPECT_EQ(Show(File), All);
   const std::string Saved = ReadFile(File);
   EXPECT_EQ(Saved.substr(0, 1000), Audio);
@@ -240,9 +294,8 @@ TEST_F(VersetagTest, Version1KeepsOnlyLyricsAndWarns) {
   const std::string File = Track(Audio);
   WriteFile(Dir / "lyrics.txt", "one\ntwo\n");
   WriteFile(Dir / "info.txt", "info\n");
-  const Result R = Run({"set", File, "--title", "T", "--author", "Me", "--lyrics-file",
-                        (Dir / "lyrics.txt").string(), "--info-file", (Dir / "info.txt").string(),
-                        "--lyrics3-version", "1"});
+  const Result R = Run({"set", File, "--title", "T", "--author", "Me", "--lyrics-file", (Dir / "lyrics.txt").string(),
+                        "--info-file", (Dir / "info.txt").string(), "--lyrics3-version", "1"});
   EXPECT_EQ(R.Status, 0);
   EXPECT_NE(R.Err.find("warning"), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("author, info"), std::string::npos) << R.Err;
@@ -250,8 +303,11 @@ TEST_F(VersetagTest, Version1KeepsOnlyLyricsAndWarns) {
   EXPECT_EQ(Bytes.size(), 1000u + 30 + 128);
   EXPECT_EQ(Bytes.substr(1000, 30), "LYRICSBEGINone\r\ntwo\r\nLYRICSEND");
   json J = Show(File);
-  EXPECT_EQ(J, Expected(File, {{"id3_tag", true}, {"title", "T"}, {"genre", 255},
-                               {"lyrics3_version", 1}, {"tag_start", 1000},
+  EXPECT_EQ(J, Expected(File, {{"id3_tag", true},
+                               {"title", "T"},
+                               {"genre", 255},
+                               {"lyrics3_version", 1},
+                               {"tag_start", 1000},
                                {"lyrics", {"one", "two"}}}));
 
   Set({File, "--title", "U", "--lyrics3-version", "0"});  // keeps version 1
@@ -278,8 +334,8 @@ TEST_F(VersetagTest, TextIsUtf8OutsideAndCodePageInside) {
     const std::string File = Track(Audio);
     WriteFile(Dir / "utf8.txt", "\xEF\xBB\xBF" + R.Utf8 + "\r\n");
     WriteFile(Dir / "ansi.txt", R.Ansi + "\r\n");
-    Set({File, "--title", R.Utf8, "--author", R.Utf8, "--lyrics-file",
-         (Dir / "utf8.txt").string(), "--info-file", (Dir / "ansi.txt").string()},
+    Set({File, "--title", R.Utf8, "--author", R.Utf8, "--lyrics-file", (Dir / "utf8.txt").string(), "--info-file",
+         (Dir / "ansi.txt").string()},
         R.CodePage);
     const std::string Bytes = ReadFile(File);
     EXPECT_EQ(Bytes.substr(Bytes.size() - 125, R.Ansi.size()), R.Ansi);
@@ -296,8 +352,8 @@ TEST_F(VersetagTest, TextIsUtf8OutsideAndCodePageInside) {
 TEST_F(VersetagTest, UnmappableCharactersAreReportedByField) {
   const std::string File = Track(Audio);
   WriteFile(Dir / "lyrics.txt", "Привет\n");
-  const Result R = Run({"--codepage", "1252", "set", File, "--title", "Привет", "--artist",
-                        "Plain", "--lyrics-file", (Dir / "lyrics.txt").string()});
+  const Result R = Run({"--codepage", "1252", "set", File, "--title", "Привет", "--artist", "Plain", "--lyrics-file",
+                        (Dir / "lyrics.txt").string()});
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_NE(R.Err.find("warning: title: 6 character"), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("warning: lyrics: 6 character"), std::string::npos) << R.Err;
@@ -312,10 +368,9 @@ TEST_F(VersetagTest, ValuesCutToTheirFieldsAreReported) {
   // Lines longer than 501 characters read back cut; image items to 255.
   WriteFile(Dir / "lyrics.txt", std::string(501, 'a') + "\n" + std::string(502, 'b') + "\nc\n");
   WriteFile(Dir / "info.txt", std::string(700, 'i') + "\n");
-  const Result R = Run({"set", File, "--year", "2024-05-01", "--title", std::string(260, 't'),
-                        "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file",
-                        (Dir / "info.txt").string(), "--image", std::string(255, 'm'), "--image",
-                        "x.jpg\t" + std::string(300, 'd')});
+  const Result R = Run({"set", File, "--year", "2024-05-01", "--title", std::string(260, 't'), "--lyrics-file",
+                        (Dir / "lyrics.txt").string(), "--info-file", (Dir / "info.txt").string(), "--image",
+                        std::string(255, 'm'), "--image", "x.jpg\t" + std::string(300, 'd')});
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_NE(R.Err.find("year: cut to 4"), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("title: cut to 250"), std::string::npos) << R.Err;
@@ -339,8 +394,8 @@ TEST_F(VersetagTest, ZeroBytesInTextFilesBecomeBlanks) {
   const std::string File = Track(Audio);
   WriteFile(Dir / "lyrics.txt", std::string("a\0b\nc\n", 6));
   WriteFile(Dir / "info.txt", std::string("i\0\0j", 4));
-  Result R = Run({"set", File, "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file",
-                  (Dir / "info.txt").string()});
+  Result R =
+      Run({"set", File, "--lyrics-file", (Dir / "lyrics.txt").string(), "--info-file", (Dir / "info.txt").string()});
   EXPECT_EQ(R.Status, 0) << R.Err;
   EXPECT_NE(R.Err.find("lyrics: 1 zero byte(s) replaced by blanks"), std::string::npos) << R.Err;
   EXPECT_NE(R.Err.find("info: 2 zero byte(s) replaced by blanks"), std::string::npos) << R.Err;
@@ -361,8 +416,9 @@ TEST_F(VersetagTest, BytesUndefinedInTheCodePage) {
   const std::string File = Track(Audio + Id3("A\xAA", "B\x81"));
   Result R = Run({"--codepage", "1253", "show", File, "--json"});
   EXPECT_EQ(R.Status, 0);
-  EXPECT_EQ(R.Err, "versetag: warning: title: 1 byte(s) not defined in code page 1253, shown as "
-                   "U+FFFD\n");
+  EXPECT_EQ(R.Err,
+            "versetag: warning: title: 1 byte(s) not defined in code page 1253, shown as "
+            "U+FFFD\n");
   const json J = json::parse(R.Out);
   EXPECT_EQ(J["title"], "A\xEF\xBF\xBD");
   EXPECT_EQ(J["artist"], "B\xC2\x81");
@@ -417,8 +473,7 @@ TEST_F(VersetagTest, LrcTextIsUtf8BothWays) {
 // go with a warning, and the export carries neither.
 TEST_F(VersetagTest, ImportLrcAppliesOffsetAndDropsWordStamps) {
   const std::string File = Track(Audio);
-  WriteFile(Dir / "in.lrc",
-            "[offset:+1500]\r\n[00:10.20]<00:10.20> One <00:11.00> two\r\n[00:01.5][00:20]Three\r\n");
+  WriteFile(Dir / "in.lrc", "[offset:+1500]\r\n[00:10.20]<00:10.20> One <00:11.00> two\r\n[00:01.5][00:20]Three\r\n");
   const Result R = Run({"import-lrc", File, (Dir / "in.lrc").string()});
   ASSERT_EQ(R.Status, 0) << R.Err;
   EXPECT_EQ(R.Err, "versetag: warning: LRC file: 2 word time stamp(s) removed\n");
@@ -466,12 +521,13 @@ TEST_F(VersetagTest, FileErrorsExitOneWithOneLineNamingTheFile) {
        {"set", Good, "--lyrics-file", (Dir / "enormous.txt").string()},
        (Dir / "enormous.txt").string()},
       {"lyrics file never ends", {"set", Good, "--info-file", "/dev/zero"}, "/dev/zero"},
-      {"UTF-16 lyrics file", {"set", Good, "--lyrics-file", (Dir / "utf16.txt").string()},
+      {"UTF-16 lyrics file",
+       {"set", Good, "--lyrics-file", (Dir / "utf16.txt").string()},
        (Dir / "utf16.txt").string()},
-      {"UTF-16 LRC file", {"import-lrc", Good, (Dir / "utf16be.lrc").string()},
-       (Dir / "utf16be.lrc").string()},
+      {"UTF-16 LRC file", {"import-lrc", Good, (Dir / "utf16be.lrc").string()}, (Dir / "utf16be.lrc").string()},
       {"version 1 tag would not be found again",
-       {"set", Good, "--lyrics-file", (Dir / "v1.txt").string(), "--lyrics3-version", "1"}, Good},
+       {"set", Good, "--lyrics-file", (Dir / "v1.txt").string(), "--lyrics3-version", "1"},
+       Good},
       {"control characters in a name are escaped", {"show", Odd}, OddShown},
       {"images too long", ManyImages, Good},
       {"export onto the track itself", {"export-lrc", Good, Good}, Good},

@@ -57,7 +57,7 @@ inline const std::string Audio = std::string("\xFF\xFB\x90\x00", 4) + std::strin
 // ---- Running the tool.
 
 class VersetagTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char Tmpl[] = "/tmp/versetag-test-XXXXXX";
     ASSERT_NE(::mkdtemp(Tmpl), nullptr);
@@ -67,12 +67,12 @@ protected:
 
   // How a run differs from a plain one.
   struct RunOptions {
-    std::string OutTo;                 // standard output to this file ("": captured)
-    bool CloseOut = false;             // standard output closed
-    bool OutToClosedPipe = false;      // standard output a pipe whose reader is gone
-    std::vector<std::string> Env;      // NAME=VALUE added to the environment
-    long FileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, as ulimit -f sets it
-    std::string InFrom;                // standard input from this file ("": the test's own)
+    std::string OutTo;             // standard output to this file ("": captured)
+    bool CloseOut = false;         // standard output closed
+    bool OutToClosedPipe = false;  // standard output a pipe whose reader is gone
+    std::vector<std::string> Env;  // NAME=VALUE added to the environment
+    long FileSizeLimit = -1;       // RLIMIT_FSIZE in bytes, as ulimit -f sets it
+    std::string InFrom;            // standard input from this file ("": the test's own)
     // The program run: the race tests' build runs VERSETAG_TEST_BEFORE_SAVE
     // between a track's read and its save.
     const char* Program = VERSETAG_PATH;

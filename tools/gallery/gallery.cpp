@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
   auto* SongsHeader = new TTabLBHeader(&Window);
   SongsHeader->setGeometry(10, 237, 729, 25);
   SongsHeader->SetHebrew(true);
-  SongsHeader->Sections().AddSection(QString::fromUtf8("\xD7\xA9\xD7\x99\xD7\xA8"), 335);              // Song
+  SongsHeader->Sections().AddSection(QString::fromUtf8("\xD7\xA9\xD7\x99\xD7\xA8"), 335);                  // Song
   SongsHeader->Sections().AddSection(QString::fromUtf8("\xD7\x90\xD7\x9C\xD7\x91\xD7\x95\xD7\x9D"), 218);  // Album
-  SongsHeader->Sections().AddSection(QString::fromUtf8("\xD7\x96\xD7\x9E\xD7\xA8"), 166);              // Artist
+  SongsHeader->Sections().AddSection(QString::fromUtf8("\xD7\x96\xD7\x9E\xD7\xA8"), 166);                  // Artist
   auto* Songs = new TStringsTabLB(&Window);
   Songs->setGeometry(10, 262, 729, 129);
   Songs->SetHebrew(true);
@@ -118,8 +118,9 @@ int main(int argc, char** argv) {
                         "\xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D (1967)\t"
                         "\xD7\x99\xD7\xA8\xD7\x95\xD7\xA9\xD7\x9C\xD7\x99\xD7\x9D \xD7\xA9\xD7\x9C "
                         "\xD7\x96\xD7\x94\xD7\x91"),
-      QString::fromUtf8("\xD7\x90\xD7\xA8\xD7\x99\xD7\xA7 \xD7\x90\xD7\x99\xD7\xA0\xD7\xA9\xD7\x98\xD7\x99\xD7\x99\xD7\x9F\t"
-                        "Live 2\t\xD7\x90\xD7\x95\xD7\xA3 \xD7\x92\xD7\x95\xD7\x96\xD7\x9C"),
+      QString::fromUtf8(
+          "\xD7\x90\xD7\xA8\xD7\x99\xD7\xA7 \xD7\x90\xD7\x99\xD7\xA0\xD7\xA9\xD7\x98\xD7\x99\xD7\x99\xD7\x9F\t"
+          "Live 2\t\xD7\x90\xD7\x95\xD7\xA3 \xD7\x92\xD7\x95\xD7\x96\xD7\x9C"),
       QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x9E\xD7\x94 \xD7\x90\xD7\xA8\xD7\xA6\xD7\x99\t"
                         "\xD7\x94\xD7\xA9\xD7\x99\xD7\xA8\xD7\x99\xD7\x9D\t"
                         "\xD7\x9E\xD7\x97\xD7\xA8"),

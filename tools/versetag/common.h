@@ -13,8 +13,8 @@
 namespace versetag {
 
 inline constexpr const char* kProg = "versetag";
-inline constexpr std::size_t kMaxLineRead = 501;     // lyrics and info lines read back at most this long
-inline constexpr std::size_t kMaxImageLine = 255;    // image items are stored and read back up to this
+inline constexpr std::size_t kMaxLineRead = 501;   // lyrics and info lines read back at most this long
+inline constexpr std::size_t kMaxImageLine = 255;  // image items are stored and read back up to this
 // Text files larger than this cannot fit a Lyrics3 field even as 4-byte UTF-8.
 inline constexpr std::size_t kMaxTextFile = 1 << 20;
 
@@ -43,8 +43,7 @@ TStrings ReadTextFile(std::string_view Field, const std::string& Name);
 // The same, with the file's lines in UTF-8 too (Utf8: every character kept).
 // Characters the code page cannot hold are reported once, with KeptBy naming
 // where they are kept whole ("the ID3v2 lyrics").
-TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8,
-                      std::string_view KeptBy);
+TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8, std::string_view KeptBy);
 // An LRC file to import: a regular file of at most kMaxTextFile bytes, in an
 // encoding the import can take; pipes, devices and folders are named as such.
 void CheckLrcFile(const std::string& Name);
@@ -81,7 +80,7 @@ struct Track {
 // ---- Where else a save writes the lyrics (front.cpp).
 
 struct Extras {
-  bool ID3v2 = false;   // USLT and SYLT frames in the ID3v2 tag
+  bool ID3v2 = false;    // USLT and SYLT frames in the ID3v2 tag
   bool LrcFile = false;  // the .lrc file beside the track
   bool Force = false;    // replace a .lrc file that holds other lyrics
   bool Any() const { return ID3v2 || LrcFile; }

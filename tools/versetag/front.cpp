@@ -24,9 +24,9 @@ const TUsltFrame* OwnUslt(const TID3v2Lyrics& L) {
 TStrings SyltLines(const TSyltFrame& F) {
   TStrings Lines;
   for (const auto& E : F.Entries)
-    Lines.push_back(StampText(static_cast<int32_t>(std::min<uint32_t>(E.Time / 10, 599'999)),
-                              TStampPrecision::Hundredths) +
-                    E.Text);
+    Lines.push_back(
+        StampText(static_cast<int32_t>(std::min<uint32_t>(E.Time / 10, 599'999)), TStampPrecision::Hundredths) +
+        E.Text);
   return Lines;
 }
 
@@ -75,8 +75,7 @@ std::string Track::ReadFront() {
   // one is what the editor shows (and the one to write back).
   if (HasID3v2Lyrics && !ID3v2Lyrics.empty() && ID3v2Lyrics.size() == Tags.Lyrics.size()) {
     bool Same = true;
-    for (std::size_t I = 0; Same && I < ID3v2Lyrics.size(); ++I)
-      Same = Utf8ToAnsi(ID3v2Lyrics[I]) == Tags.Lyrics[I];
+    for (std::size_t I = 0; Same && I < ID3v2Lyrics.size(); ++I) Same = Utf8ToAnsi(ID3v2Lyrics[I]) == Tags.Lyrics[I];
     if (Same) Utf8Lyrics = ID3v2Lyrics;
   }
   return L.Present && !L.Complete ? L.Why : std::string();
@@ -130,8 +129,7 @@ void SaveWithExtras(Track& T, uint8_t Version, bool Sync, const Extras& X, const
       throw Failure{"the tag of " + Quoted(Name) + " is saved, but " + Quoted(LrcName) +
                     " was changed meanwhile and is kept (--force replaces it)"};
     case TLrcWriteResult::Failed:
-      throw Failure{"the tag of " + Quoted(Name) + " is saved, but " + Quoted(LrcName) +
-                    " cannot be written: " + Why};
+      throw Failure{"the tag of " + Quoted(Name) + " is saved, but " + Quoted(LrcName) + " cannot be written: " + Why};
   }
 }
 

@@ -57,7 +57,7 @@ bool HasWords(const TStrings& Lines) {
 
 // When requests may go out again after the service said it was busy.
 class TBusyGate {
-public:
+ public:
   void WaitTurn() {
     std::unique_lock Lock(FMutex);
     while (Clock::now() < FNotBefore) FChanged.wait_until(Lock, FNotBefore);
@@ -67,7 +67,7 @@ public:
     FNotBefore = std::max(FNotBefore, Clock::now() + Wait);
   }
 
-private:
+ private:
   std::mutex FMutex;
   std::condition_variable FChanged;
   Clock::time_point FNotBefore{};
@@ -141,8 +141,8 @@ TResult FetchOne(const std::string& File, TShared& S) {
 
   std::size_t Lost = 0, Size = 0;
   TStrings Lines;
-  for (const std::string& L : R.Synced ? lrclib::SyncedToLines(Record.SyncedLyrics)
-                                       : lrclib::PlainToLines(Record.PlainLyrics)) {
+  for (const std::string& L :
+       R.Synced ? lrclib::SyncedToLines(Record.SyncedLyrics) : lrclib::PlainToLines(Record.PlainLyrics)) {
     std::size_t LineLost = 0;
     Lines.push_back(Utf8ToAnsi(L, &LineLost));
     Lost += LineLost;
@@ -164,8 +164,8 @@ TResult FetchOne(const std::string& File, TShared& S) {
   T.Save(2, true);
   R.Status = "written";
   if (Lost > 0)
-    R.Message = std::to_string(Lost) + " character(s) not in code page " + std::to_string(AnsiCodePage()) +
-                ", replaced by '?'";
+    R.Message =
+        std::to_string(Lost) + " character(s) not in code page " + std::to_string(AnsiCodePage()) + ", replaced by '?'";
   return R;
 }
 
@@ -196,7 +196,7 @@ std::string JsonLine(const TResult& R) {
 
 // The line on a terminal's standard error that follows the work.
 class TProgress {
-public:
+ public:
   explicit TProgress(std::size_t Total) : FTotal(Total), FShown(::isatty(2)), FStart(Clock::now()) {}
   void Count(const TResult& R) {
     ++FDone;
@@ -221,7 +221,7 @@ public:
     FDrawn = true;
   }
 
-private:
+ private:
   std::size_t FTotal, FDone = 0, FFound = 0, FWritten = 0, FFailed = 0;
   bool FShown, FDrawn = false;
   Clock::time_point FStart, FLast{};

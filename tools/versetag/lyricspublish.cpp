@@ -46,8 +46,11 @@ int RunLyricsPublish(const PublishOptions& O) {
   lrclib::TLines Lines;
   for (const std::string& L : T.Tags.Lyrics) Lines.push_back(AnsiToUtf8(L));
   const lrclib::TPublishTexts Texts = lrclib::PublishTexts(Lines);
-  lrclib::TPublish P{TrimStr(AnsiToUtf8(T.Tag.ID3Title())), TrimStr(AnsiToUtf8(T.Tag.ID3Artist())),
-                     TrimStr(AnsiToUtf8(T.Tag.ID3Album())), Seconds, Texts.Plain,
+  lrclib::TPublish P{TrimStr(AnsiToUtf8(T.Tag.ID3Title())),
+                     TrimStr(AnsiToUtf8(T.Tag.ID3Artist())),
+                     TrimStr(AnsiToUtf8(T.Tag.ID3Album())),
+                     Seconds,
+                     Texts.Plain,
                      O.PlainOnly ? std::string() : Texts.Synced};
 
   const std::string Head = "cannot publish " + Quoted(O.File) + ": ";
@@ -91,8 +94,7 @@ int RunLyricsPublish(const PublishOptions& O) {
   if (!Nonce) throw Failure{Head + "the challenge was not solved"};
   if (const lrclib::TOutcome Sent = lrclib::Publish(Client, P, lrclib::PublishToken(Challenge.Prefix, *Nonce)); !Sent)
     throw Failure{Head + Sent.Text};
-  std::cout << O.File << ": published to " << Server->Host() << (P.Synced.empty() ? " (plain text only)" : "")
-            << '\n';
+  std::cout << O.File << ": published to " << Server->Host() << (P.Synced.empty() ? " (plain text only)" : "") << '\n';
   return 0;
 }
 

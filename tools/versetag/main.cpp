@@ -40,8 +40,7 @@ std::string GenreError(const std::string& Value) {
 }
 
 uint8_t GenreNumber(const std::string& Value) {
-  if (Value.find_first_not_of("0123456789") == std::string::npos)
-    return static_cast<uint8_t>(std::stoul(Value));
+  if (Value.find_first_not_of("0123456789") == std::string::npos) return static_cast<uint8_t>(std::stoul(Value));
   TMP3TagFile Probe;
   for (const auto& G : Probe.Genres())
     if (UpperStr(G.Name) == UpperStr(Value)) return G.Number;
@@ -184,8 +183,7 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
     throw Failure{"cannot name the LRC file of " + Quoted(File) + ": the name would be longer than " +
                   std::to_string(kShortStrCap) + " bytes"};
   if (Name.size() > kShortStrCap)
-    throw Failure{"cannot use " + Quoted(Name) + ": path longer than " + std::to_string(kShortStrCap) +
-                  " bytes"};
+    throw Failure{"cannot use " + Quoted(Name) + ": path longer than " + std::to_string(kShortStrCap) + " bytes"};
   // The export replaces the whole file: never let it be the track.
   if (::FileSameAs(File, Name)) throw Failure{"cannot write " + Quoted(Name) + ": it is the track itself"};
   // The tag holds code-page bytes; the tool's text files are UTF-8. The LRC
@@ -203,8 +201,7 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
 
 int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync) {
   if (LRC.size() > kShortStrCap)
-    throw Failure{"cannot use " + Quoted(LRC) + ": path longer than " + std::to_string(kShortStrCap) +
-                  " bytes"};
+    throw Failure{"cannot use " + Quoted(LRC) + ": path longer than " + std::to_string(kShortStrCap) + " bytes"};
   // Pipes, devices, folders and huge files are refused before anything is read.
   CheckLrcFile(LRC);
   Track T;
@@ -226,8 +223,7 @@ int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync) {
     Lost = DecodeText(Text);
     BlankZeroBytes("LRC file", Text);
     TLRCText Lrc = ParseLRC(Text);
-    if (Lrc.WordStamps > 0)
-      Warn("LRC file: " + std::to_string(Lrc.WordStamps) + " word time stamp(s) removed");
+    if (Lrc.WordStamps > 0) Warn("LRC file: " + std::to_string(Lrc.WordStamps) + " word time stamp(s) removed");
     // The track's artist and title where they have a value, else the file's.
     if (Tags.Artist.empty()) Tags.Artist = std::move(Lrc.Artist);
     if (Tags.Title.empty()) Tags.Title = std::move(Lrc.Title);
@@ -251,9 +247,10 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   SetJournalReporter([](const std::string& Text) { Warn(Text); });
 
-  CLI::App App{"Shows and changes the ID3v1 and Lyrics3 tags of MP3 tracks.\n"
-               "Text in and out is UTF-8; the tags hold the ANSI code page.",
-               kProg};
+  CLI::App App{
+      "Shows and changes the ID3v1 and Lyrics3 tags of MP3 tracks.\n"
+      "Text in and out is UTF-8; the tags hold the ANSI code page.",
+      kProg};
   App.require_subcommand(1);
   App.fallthrough();
   int CodePage = 0;
@@ -277,13 +274,13 @@ int main(int argc, char** argv) {
   Set->add_option("--album", S.Album, "Album");
   Set->add_option("--year", S.Year, "Year (4 characters)");
   Set->add_option("--comment", S.Comment, "Comment (30 characters)");
-  Set->add_option("--genre", S.Genre, "Genre number (0..255) or name")
-      ->check(CLI::Validator(GenreError, "N|NAME"));
+  Set->add_option("--genre", S.Genre, "Genre number (0..255) or name")->check(CLI::Validator(GenreError, "N|NAME"));
   Set->add_option("--author", S.Author, "Lyrics author");
   Set->add_option("--lyrics-file", S.LyricsFile, "Text file with the lyrics");
   Set->add_option("--info-file", S.InfoFile, "Text file with the information lines");
-  Set->add_option("--image", S.Images, "Image item: file<TAB>description<TAB>[mm:ss]; repeat "
-                                       "for more; replaces the track's images")
+  Set->add_option("--image", S.Images,
+                  "Image item: file<TAB>description<TAB>[mm:ss]; repeat "
+                  "for more; replaces the track's images")
       ->allow_extra_args(false);
   Set->add_option("--lyrics3-version", S.Version, "0 keeps the track's version, 1 or 2 (default)")
       ->check(CLI::IsMember({0, 1, 2}));
@@ -309,8 +306,9 @@ int main(int argc, char** argv) {
                      "extension; an existing one in any case is reused)");
 
   bool ImportNoSync = false;
-  auto* Import = App.add_subcommand("import-lrc", "Read lyrics, information, title and artist "
-                                                  "(where empty) from an LRC file into the tag");
+  auto* Import = App.add_subcommand("import-lrc",
+                                    "Read lyrics, information, title and artist "
+                                    "(where empty) from an LRC file into the tag");
   Import->add_option("FILE", File, "MP3 track")->required();
   Import->add_option("LRC", LRC, "LRC file")->required();
   Import->add_flag("--no-sync", ImportNoSync, "Do not wait for the disk (see set)");
@@ -321,8 +319,10 @@ int main(int argc, char** argv) {
   bool ShiftNoSync = false;
   auto* Shift = App.add_subcommand("shift", "Move every time stamp of the lyrics by a number of seconds");
   Shift->add_option("FILE", File, "MP3 track")->required();
-  Shift->add_option("--by", ShiftBy, "Seconds, with hundredths: positive is later, negative earlier "
-                                     "(-3600..3600); a stamp below 00:00 becomes [00:00]")
+  Shift
+      ->add_option("--by", ShiftBy,
+                   "Seconds, with hundredths: positive is later, negative earlier "
+                   "(-3600..3600); a stamp below 00:00 becomes [00:00]")
       ->required()
       ->check(CLI::Validator(
           [](const std::string& V) {
@@ -342,8 +342,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.0, 600.0));
 
   FetchOptions Fetch;
-  auto* FetchCmd = App.add_subcommand("lyrics-fetch", "Ask LRCLIB for the lyrics of tracks (report; --write stores "
-                                                      "them in tracks without lyrics)");
+  auto* FetchCmd = App.add_subcommand("lyrics-fetch",
+                                      "Ask LRCLIB for the lyrics of tracks (report; --write stores "
+                                      "them in tracks without lyrics)");
   FetchCmd->add_option("FILE", Fetch.Files, "MP3 tracks, or folders to search for them")->required();
   FetchCmd->add_option("--server", Fetch.Server, "LRCLIB address (default https://lrclib.net)");
   FetchCmd->add_flag("--write", Fetch.Write, "Store the lyrics found (synced preferred) in tracks without lyrics");
@@ -371,9 +372,9 @@ int main(int argc, char** argv) {
   SetFollowLinks(Follow);
   TMP3TagFile::SetLockTimeout(static_cast<int>(LockWait * 1000));
 
-  const std::string& Named = Set->parsed() ? (S.Files.empty() ? File : S.Files.front())
-                             : Show->parsed() ? (Files.empty() ? File : Files.front())
-                             : FetchCmd->parsed() ? (Fetch.Files.empty() ? File : Fetch.Files.front())
+  const std::string& Named = Set->parsed()          ? (S.Files.empty() ? File : S.Files.front())
+                             : Show->parsed()       ? (Files.empty() ? File : Files.front())
+                             : FetchCmd->parsed()   ? (Fetch.Files.empty() ? File : Fetch.Files.front())
                              : PublishCmd->parsed() ? Publish.File
                                                     : File;
   try {

@@ -17,15 +17,35 @@ using Json = nlohmann::ordered_json;
 // What show prints of a track: one JSON object with exactly these keys in this
 // order, made once and refilled for every track (its strings keep their room).
 enum TKey {
-  kFile, kId3, kTitle, kArtist, kAlbum, kYear, kComment, kGenre, kGenreName, kAuthor, kExtTitle,
-  kExtArtist, kExtAlbum, kVersion, kTagStart, kLyrics, kInfo, kImages, kID3v2Lyrics, kLrcFile, kKeys
+  kFile,
+  kId3,
+  kTitle,
+  kArtist,
+  kAlbum,
+  kYear,
+  kComment,
+  kGenre,
+  kGenreName,
+  kAuthor,
+  kExtTitle,
+  kExtArtist,
+  kExtAlbum,
+  kVersion,
+  kTagStart,
+  kLyrics,
+  kInfo,
+  kImages,
+  kID3v2Lyrics,
+  kLrcFile,
+  kKeys
 };
-constexpr const char* kKeyNames[kKeys] = {
-    "file", "id3_tag", "title", "artist", "album", "year", "comment", "genre", "genre_name", "author",
-    "ext_title", "ext_artist", "ext_album", "lyrics3_version", "tag_start", "lyrics", "info", "images", "id3v2_lyrics", "lrc_file"};
+constexpr const char* kKeyNames[kKeys] = {"file",      "id3_tag",    "title",     "artist",          "album",
+                                          "year",      "comment",    "genre",     "genre_name",      "author",
+                                          "ext_title", "ext_artist", "ext_album", "lyrics3_version", "tag_start",
+                                          "lyrics",    "info",       "images",    "id3v2_lyrics",    "lrc_file"};
 
 class TShown {
-public:
+ public:
   TShown() {
     for (const char* K : kKeyNames) J[K] = nullptr;
     for (int K = 0; K < kKeys; ++K) Slot[K] = &J[kKeyNames[K]];  // stable: no more keys come
@@ -92,11 +112,12 @@ public:
   bool Flag(TKey K) const { return Slot[K]->get<bool>(); }
   const Json::array_t& List(TKey K) const { return Slot[K]->get_ref<const Json::array_t&>(); }
 
-private:
+ private:
   static void AppendValue(const Json& V, std::string& Dest) {
     if (V.is_string()) {
       const auto& Text = V.get_ref<const std::string&>();
-      if (std::all_of(Text.begin(), Text.end(), [](char C) { return C >= 0x20 && C < 0x7F && C != '"' && C != '\\'; })) {
+      if (std::all_of(Text.begin(), Text.end(),
+                      [](char C) { return C >= 0x20 && C < 0x7F && C != '"' && C != '\\'; })) {
         Dest += '"';
         Dest += Text;
         Dest += '"';
@@ -132,8 +153,7 @@ std::string Printable(std::string_view Utf8) {
     const auto C = static_cast<unsigned char>(Utf8[I]);
     if ((C < 0x20 && C != '\t') || C == 0x7F) {
       R += '?';
-    } else if (C == 0xC2 && I + 1 < Utf8.size() &&
-               static_cast<unsigned char>(Utf8[I + 1]) >= 0x80 &&
+    } else if (C == 0xC2 && I + 1 < Utf8.size() && static_cast<unsigned char>(Utf8[I + 1]) >= 0x80 &&
                static_cast<unsigned char>(Utf8[I + 1]) <= 0x9F) {
       R += '?';
       ++I;
@@ -184,7 +204,7 @@ void ShowPlain(const TShown& S, std::string& Dest) {
 // Standard output, written in large blocks with the system's own errors: a
 // write that fails (a full disk, a closed pipe or output) ends the run.
 class TOutput {
-public:
+ public:
   std::string Text;
   void Flush(const std::string& File) {
     std::size_t Done = 0;
@@ -192,8 +212,8 @@ public:
       const ssize_t N = ::write(1, Text.data() + Done, Text.size() - Done);
       if (N < 0 && errno == EINTR) continue;
       if (N <= 0)
-        throw Failure{"cannot write the tags of " + Quoted(File) + " to standard output: " +
-                      SysError(N < 0 ? errno : EIO)};
+        throw Failure{"cannot write the tags of " + Quoted(File) +
+                      " to standard output: " + SysError(N < 0 ? errno : EIO)};
       Done += static_cast<std::size_t>(N);
     }
     Text.clear();

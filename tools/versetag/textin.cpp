@@ -39,8 +39,7 @@ void CutLines(std::string_view Field, TStrings& Lines, std::size_t Cap) {
       ++Cut;
     }
   if (Cut > 0)
-    Warn(std::string(Field) + ": " + std::to_string(Cut) + " line(s) cut to " +
-         std::to_string(Cap) + " characters");
+    Warn(std::string(Field) + ": " + std::to_string(Cut) + " line(s) cut to " + std::to_string(Cap) + " characters");
 }
 
 // UTF-16 text would come out as letters between zero bytes: refused, whether
@@ -57,8 +56,7 @@ void RefuseUtf16(const std::string& Name, std::string_view Data) {
   // Every second byte zero, or nearly so (letters beyond Latin-1 mixed in),
   // with hardly a zero byte on the other side.
   if (Pairs > 0 && Most * 2 >= Pairs && Least * 16 <= Most)
-    throw Failure{"cannot read " + Quoted(Name) +
-                  ": UTF-16 text without a byte-order mark; save it as UTF-8"};
+    throw Failure{"cannot read " + Quoted(Name) + ": UTF-16 text without a byte-order mark; save it as UTF-8"};
 }
 
 }  // namespace
@@ -101,8 +99,7 @@ std::string ReadWholeFile(const std::string& Name, std::size_t Limit) {
 void BlankZeroBytes(std::string_view Field, std::string& Text) {
   const std::size_t Count = std::count(Text.begin(), Text.end(), '\0');
   std::replace(Text.begin(), Text.end(), '\0', ' ');
-  if (Count > 0)
-    Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
+  if (Count > 0) Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
 }
 
 void BlankZeroBytes(std::string_view Field, TStrings& Lines) {
@@ -111,8 +108,7 @@ void BlankZeroBytes(std::string_view Field, TStrings& Lines) {
     Count += std::count(L.begin(), L.end(), '\0');
     std::replace(L.begin(), L.end(), '\0', ' ');
   }
-  if (Count > 0)
-    Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
+  if (Count > 0) Warn(std::string(Field) + ": " + std::to_string(Count) + " zero byte(s) replaced by blanks");
 }
 
 TStrings ReadTextFile(std::string_view Field, const std::string& Name) {
@@ -126,8 +122,7 @@ TStrings ReadTextFile(std::string_view Field, const std::string& Name) {
   return Lines;
 }
 
-TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8,
-                      std::string_view KeptBy) {
+TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8, std::string_view KeptBy) {
   const std::string Data = ReadWholeFile(Name, kMaxTextFile);
   RefuseUtf16(Name, Data);
   Utf8 = SplitTextLines(Data);
@@ -165,21 +160,20 @@ void CheckLrcFile(const std::string& Name) {
 void CheckImageItems(const TStrings& Items) {
   for (std::size_t I = 0; I < Items.size(); ++I) {
     const std::string& Item = Items[I];
-    const char* What = Item.find("||") != std::string::npos ? "\"||\", which separates an item's parts"
+    const char* What = Item.find("||") != std::string::npos   ? "\"||\", which separates an item's parts"
                        : Item.find('\r') != std::string::npos ? "a carriage return, which ends an item"
                        : Item.find('\n') != std::string::npos ? "a line feed, which ends an item"
                                                               : nullptr;
     if (What)
-      throw Failure{"image item " + std::to_string(I + 1) + " " + Quoted(Out("image", Item)) +
-                    " holds " + What + "; it would read back as other items"};
+      throw Failure{"image item " + std::to_string(I + 1) + " " + Quoted(Out("image", Item)) + " holds " + What +
+                    "; it would read back as other items"};
   }
 }
 
 void CheckLines(std::string_view Field, const TStrings& Lines) {
   for (std::size_t I = 0; I < Lines.size(); ++I)
     if (Lines[I].find('\r') != std::string::npos)
-      throw Failure{std::string(Field) + " line " + std::to_string(I + 1) + " " +
-                    Quoted(Out(Field, Lines[I])) +
+      throw Failure{std::string(Field) + " line " + std::to_string(I + 1) + " " + Quoted(Out(Field, Lines[I])) +
                     " holds a carriage return; it would read back as two lines"};
 }
 

@@ -19,8 +19,7 @@ namespace {
 // would silently name another file.
 void CheckNameLength(const std::string& Name) {
   if (Name.size() > kShortStrCap)
-    throw Failure{"cannot use " + Quoted(Name) + ": path longer than " +
-                  std::to_string(kShortStrCap) + " bytes"};
+    throw Failure{"cannot use " + Quoted(Name) + ": path longer than " + std::to_string(kShortStrCap) + " bytes"};
 }
 
 // Why a track cannot be opened, in the user's words.
@@ -35,9 +34,7 @@ std::string Seconds(int Ms) {
   return std::to_string(Ms / 1000) + (Ms % 1000 ? "." + std::to_string(Ms % 1000 / 100) : "") + " s";
 }
 
-bool IsMp3Name(std::string_view Name) {
-  return Name.size() > 4 && UpperStr(Name.substr(Name.size() - 4)) == ".MP3";
-}
+bool IsMp3Name(std::string_view Name) { return Name.size() > 4 && UpperStr(Name.substr(Name.size() - 4)) == ".MP3"; }
 
 bool GFollowLinks = false;
 
@@ -166,9 +163,8 @@ void Track::Save(uint8_t Version, bool Sync) {
       const auto& Big = Tag.LastTooLarge();
       const char* Field = Big.Part == P::Lyrics ? "lyrics" : Big.Part == P::Info ? "info" : nullptr;
       if (!Field)
-        throw Failure{Head + "the tag would be larger than a Lyrics3 tag holds (" +
-                      std::to_string(kLyrics3MaxField) + " bytes a field, " + std::to_string(kLyrics3MaxTag) +
-                      " in all)"};
+        throw Failure{Head + "the tag would be larger than a Lyrics3 tag holds (" + std::to_string(kLyrics3MaxField) +
+                      " bytes a field, " + std::to_string(kLyrics3MaxTag) + " in all)"};
       throw Failure{Head + Field + " take " + std::to_string(Big.Size) + " bytes, " +
                     (Version1 ? "a version 1 Lyrics3 tag" : "a Lyrics3 field") + " holds at most " +
                     std::to_string(Big.Limit)};
