@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rows.h"
+
 #include <set>
 #include <string>
 #include <vector>
@@ -118,8 +120,8 @@ TEST_F(ScaleImageTest, ScaleKeepsNaturalSizeUpToTwentyPercent) {
   const QImage Img = PaintControl(Image);
   EXPECT_EQ(Image.PicRect(), WinRect(8, 29, 107, 128));
   EXPECT_EQ(PictureBounds(Img), WinRect(8, 29, 107, 128));
-  EXPECT_EQ(Img.pixel(8, 29), Red);      // bitmap (0,0)
-  EXPECT_EQ(Img.pixel(106, 127), Green); // bitmap (98,98); the blue last row is not copied
+  EXPECT_EQ(Img.pixel(8, 29), Red);       // bitmap (0,0)
+  EXPECT_EQ(Img.pixel(106, 127), Green);  // bitmap (98,98); the blue last row is not copied
   EXPECT_TRUE(OnlyPictureColours(Img, WinRect(8, 29, 107, 128)));
 }
 
@@ -164,27 +166,27 @@ TEST_P(ScaleFitTable, AreaAndMode) {
   EXPECT_EQ(Image.PicRect(), R.Area);
   EXPECT_EQ(PictureBounds(Img), R.Area);
   const QImage Shown = Img.copy(R.Area).convertToFormat(QImage::Format_ARGB32);
-  const QImage Want = R.Stretched ? ScaleNearest(Bmp, R.Area.width(), R.Area.height())
-                                  : Bmp.copy(0, 0, R.Area.width(), R.Area.height()).convertToFormat(QImage::Format_ARGB32);
+  const QImage Want = R.Stretched
+                          ? ScaleNearest(Bmp, R.Area.width(), R.Area.height())
+                          : Bmp.copy(0, 0, R.Area.width(), R.Area.height()).convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(Shown, Want) << (R.Stretched ? "stretched" : "copied unscaled");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ScaleFitTable,
-    ::testing::Values(
-        // Factor 0.25 (height): 150 x 200, centred across.
-        FitRow{"LargerBothWays", 600, 800, true, WinRect(78, 4, 227, 203), true},
-        // Factor 300/301 just below 1: 300 x 99, shrunk.
-        FitRow{"JustBelowOne", 301, 100, true, WinRect(3, 54, 302, 153), true},
-        // Factor 1.0: natural size, fills the area.
-        FitRow{"ExactFit", 300, 200, true, WinRect(3, 4, 302, 203), false},
-        // Factor 1.2 exactly: still natural size, centred.
-        FitRow{"TwentyPercentExactly", 250, 100, true, WinRect(28, 54, 277, 153), false},
-        // Factor 300/249 just above 1.2: enlarged to 300 x 120.
-        FitRow{"JustAboveTwentyPercent", 249, 100, true, WinRect(3, 44, 302, 163), true},
-        // Without Center the stretch fills the whole picture area.
-        FitRow{"UncentredFillsTheArea", 100, 50, false, WinRect(3, 4, 302, 203), true}),
-    [](const ::testing::TestParamInfo<FitRow>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ScaleFitTable,
+                         ::testing::Values(
+                             // Factor 0.25 (height): 150 x 200, centred across.
+                             FitRow{"LargerBothWays", 600, 800, true, WinRect(78, 4, 227, 203), true},
+                             // Factor 300/301 just below 1: 300 x 99, shrunk.
+                             FitRow{"JustBelowOne", 301, 100, true, WinRect(3, 54, 302, 153), true},
+                             // Factor 1.0: natural size, fills the area.
+                             FitRow{"ExactFit", 300, 200, true, WinRect(3, 4, 302, 203), false},
+                             // Factor 1.2 exactly: still natural size, centred.
+                             FitRow{"TwentyPercentExactly", 250, 100, true, WinRect(28, 54, 277, 153), false},
+                             // Factor 300/249 just above 1.2: enlarged to 300 x 120.
+                             FitRow{"JustAboveTwentyPercent", 249, 100, true, WinRect(3, 44, 302, 163), true},
+                             // Without Center the stretch fills the whole picture area.
+                             FitRow{"UncentredFillsTheArea", 100, 50, false, WinRect(3, 4, 302, 203), true}),
+                         rows::ByName{});
 
 TEST_F(ScaleImageTest, EmptyBitmapLeavesTheBackground) {
   Image.SetScaleStyle(ssScale);
@@ -228,10 +230,10 @@ TEST_F(ScaleImageTest, FrameBorderAndBevels) {
   ASSERT_NE(Shadow, Light);
   EXPECT_EQ(Img.pixel(0, 50), Black);
   EXPECT_EQ(Img.pixel(99, 50), Black);
-  EXPECT_EQ(Img.pixel(1, 50), Shadow);   // lowered: shadow at the top and left
+  EXPECT_EQ(Img.pixel(1, 50), Shadow);  // lowered: shadow at the top and left
   EXPECT_EQ(Img.pixel(2, 50), Shadow);
   EXPECT_EQ(Img.pixel(50, 2), Shadow);
-  EXPECT_EQ(Img.pixel(98, 50), Light);   // highlight at the bottom and right
+  EXPECT_EQ(Img.pixel(98, 50), Light);  // highlight at the bottom and right
   EXPECT_EQ(Img.pixel(50, 97), Light);
   EXPECT_EQ(Img.pixel(3, 50), ToQColor(clBtnFace).rgb());
   EXPECT_EQ(Image.LastBevel(), bvLowered);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rows.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -96,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WidthRow{"RightToLeftFirstTakesRest", true, 727, {727 - 545, 440, 105, 0, 0}},
                       WidthRow{"RightToLeftNarrow", true, 600, {55, 440, 105, 0, 0}},
                       WidthRow{"RightToLeftTooNarrow", true, 500, {0, 395, 105, 0, 0}}),
-    [](const ::testing::TestParamInfo<WidthRow>& I) { return std::string(I.param.Name); });
+    rows::ByName{});
 
 TEST_F(HeaderTest, SectionAtMeasuresFromTheLeft) {
   const std::vector<std::pair<int, int>> Rows = {{0, 0}, {182, 0}, {183, 1}, {622, 1}, {623, 2}, {727, 2}, {800, -1}};
@@ -150,16 +152,15 @@ TEST_P(ReadSection, OneLine) {
 
 const QString Z(QChar(0));
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, ReadSection,
-    ::testing::Values(ReadRow{"Stored", Z + "182" + Z + "Filename", "Filename", 182},
-                      ReadRow{"NoLeadingZeroIsCaptionOfWidth75", "Plain", "Plain", 75},
-                      ReadRow{"BadNumberGives75", Z + "12x" + Z + "Cap", "Cap", 75},
-                      ReadRow{"EmptyNumberGives75", Z + Z + "Cap", "Cap", 75},
-                      ReadRow{"CaptionMayHoldZero", Z + "9" + Z + "a" + Z + "b", "a" + Z + "b", 9},
-                      ReadRow{"NoSecondZero", Z + "300", "", 300},
-                      ReadRow{"Negative", Z + "-5" + Z + "N", "N", -5}),
-    [](const ::testing::TestParamInfo<ReadRow>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, ReadSection,
+                         ::testing::Values(ReadRow{"Stored", Z + "182" + Z + "Filename", "Filename", 182},
+                                           ReadRow{"NoLeadingZeroIsCaptionOfWidth75", "Plain", "Plain", 75},
+                                           ReadRow{"BadNumberGives75", Z + "12x" + Z + "Cap", "Cap", 75},
+                                           ReadRow{"EmptyNumberGives75", Z + Z + "Cap", "Cap", 75},
+                                           ReadRow{"CaptionMayHoldZero", Z + "9" + Z + "a" + Z + "b", "a" + Z + "b", 9},
+                                           ReadRow{"NoSecondZero", Z + "300", "", 300},
+                                           ReadRow{"Negative", Z + "-5" + Z + "N", "N", -5}),
+                         rows::ByName{});
 
 TEST_F(HeaderTest, PlainStringFormReadsWithTheCaptionWidthRule) {
   H.Sections().ReadStrings({"One", "Two"});
@@ -204,12 +205,12 @@ TEST_F(HeaderTest, ScalingUsesTheEffectiveWidths) {
 struct DragRow {
   const char* Name;
   bool Hebrew;
-  int GrabX;       // client x of the edge
-  int ToX;         // client x the mouse is dragged to
-  int Section;     // section whose stored width changes
-  int Width;       // its width afterwards
-  int ResizeIndex; // index reported to OnSized
-  int Margin = 0;  // TextMargin of a linked list box
+  int GrabX;        // client x of the edge
+  int ToX;          // client x the mouse is dragged to
+  int Section;      // section whose stored width changes
+  int Width;        // its width afterwards
+  int ResizeIndex;  // index reported to OnSized
+  int Margin = 0;   // TextMargin of a linked list box
 };
 
 void PrintTo(const DragRow& R, std::ostream* Os) { *Os << R.Name; }
@@ -253,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DragRow{"FirstEdgeStopsAtTheMargin", false, 2 + 25 + 182, -300, 0, 0, 0, 25},
                       DragRow{"SecondEdgeWithMarginStopsFourRightOfItsLeft", false, 2 + 25 + 622, 0, 1, 4, 1, 25},
                       DragRow{"RtlLastEdgeStopsAtTheMargin", true, 727 - 25 - 105, 2000, 2, 0, 1, 25}),
-    [](const ::testing::TestParamInfo<DragRow>& I) { return std::string(I.param.Name); });
+    rows::ByName{});
 
 TEST_F(HeaderTest, NoSizingCursorOnTheLastEdgeOrWhenResizeIsOff) {
   EXPECT_FALSE(H.CursorQuery(QPoint(729, 5)));
@@ -347,14 +348,14 @@ QRgb Rgb(TColor C) { return ToQColor(C).rgb(); }
 
 TEST_F(HeaderTest, CellsHaveRaisedEdgesAtTheStoredWidths) {
   const QImage Img = Paint();
-  EXPECT_EQ(Img.pixel(0, 10), Rgb(clWindowFrame));           // border
+  EXPECT_EQ(Img.pixel(0, 10), Rgb(clWindowFrame));            // border
   EXPECT_EQ(Img.pixel(W(0).x(), 10), Rgb(clBtnHighlight));    // cell 0 left edge
   EXPECT_EQ(Img.pixel(W(181).x(), 10), Rgb(clBtnShadow));     // cell 0 right edge
   EXPECT_EQ(Img.pixel(W(182).x(), 10), Rgb(clBtnHighlight));  // cell 1 left edge
   EXPECT_EQ(Img.pixel(W(621).x(), 10), Rgb(clBtnShadow));
-  EXPECT_EQ(Img.pixel(W(726).x(), 10), Rgb(clBtnShadow));     // last cell reaches the client edge
-  EXPECT_EQ(Img.pixel(W(100).x(), 23), Rgb(clBtnShadow));     // bottom edge
-  EXPECT_EQ(Img.pixel(W(100).x(), 1), Rgb(clBtnHighlight));   // top edge
+  EXPECT_EQ(Img.pixel(W(726).x(), 10), Rgb(clBtnShadow));    // last cell reaches the client edge
+  EXPECT_EQ(Img.pixel(W(100).x(), 23), Rgb(clBtnShadow));    // bottom edge
+  EXPECT_EQ(Img.pixel(W(100).x(), 1), Rgb(clBtnHighlight));  // top edge
   EXPECT_EQ(Img.pixel(W(5).x(), 3), Rgb(clBtnFace));
 }
 
@@ -426,8 +427,8 @@ TEST_F(HeaderTest, MarginCellComesFirstAndMovesTheSections) {
   Lb.SetHeader(&H);
   Lb.SetTextMargin(25);
   const QImage Img = Paint();
-  EXPECT_EQ(Img.pixel(W(24).x(), 10), Rgb(clBtnShadow));      // margin cell's right edge
-  EXPECT_EQ(Img.pixel(W(25).x(), 10), Rgb(clBtnHighlight));   // section 0 starts after it
+  EXPECT_EQ(Img.pixel(W(24).x(), 10), Rgb(clBtnShadow));     // margin cell's right edge
+  EXPECT_EQ(Img.pixel(W(25).x(), 10), Rgb(clBtnHighlight));  // section 0 starts after it
   EXPECT_EQ(Img.pixel(W(25 + 181).x(), 10), Rgb(clBtnShadow));
   H.SetHebrew(true);
   const QImage Rtl = Paint();

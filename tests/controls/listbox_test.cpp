@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rows.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -105,21 +107,20 @@ TEST_P(Layout, FrameWidthAndItemsPerPage) {
   EXPECT_EQ(Lb.FrameWidth(), R.FrameWidth);
   EXPECT_EQ(Lb.ItemsPerPage(), R.ItemsPerPage);
   EXPECT_EQ(Lb.RowsToDraw(), R.ItemsPerPage + 1);
-  EXPECT_EQ(Lb.ScrollBar()->geometry(),
-            QRect(200 - Lb.ScrollBar()->width() - R.FrameWidth, R.FrameWidth, Lb.ScrollBar()->width(),
-                  R.Height - 2 * R.FrameWidth));
+  EXPECT_EQ(Lb.ScrollBar()->geometry(), QRect(200 - Lb.ScrollBar()->width() - R.FrameWidth, R.FrameWidth,
+                                              Lb.ScrollBar()->width(), R.Height - 2 * R.FrameWidth));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, Layout,
-    ::testing::Values(LayoutRow{"Default", 97, 25, 25, bvLowered, bvNone, 1, 1, 2, 3},
-                      LayoutRow{"ExactFit", 129, 25, 25, bvLowered, bvNone, 1, 1, 2, 5},
-                      LayoutRow{"OnePixelShort", 128, 25, 25, bvLowered, bvNone, 1, 1, 2, 4},
-                      LayoutRow{"TallSelectedRow", 200, 20, 30, bvLowered, bvNone, 1, 1, 2, 9},
-                      LayoutRow{"TwoBevels", 200, 20, 20, bvRaised, bvLowered, 3, 2, 8, 9},
-                      LayoutRow{"NoBevels", 100, 10, 10, bvNone, bvNone, 1, 0, 0, 10},
-                      LayoutRow{"SmallerThanARowStillOne", 20, 25, 25, bvLowered, bvNone, 1, 1, 2, 1}),
-    [](const ::testing::TestParamInfo<LayoutRow>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, Layout,
+                         ::testing::Values(LayoutRow{"Default", 97, 25, 25, bvLowered, bvNone, 1, 1, 2, 3},
+                                           LayoutRow{"ExactFit", 129, 25, 25, bvLowered, bvNone, 1, 1, 2, 5},
+                                           LayoutRow{"OnePixelShort", 128, 25, 25, bvLowered, bvNone, 1, 1, 2, 4},
+                                           LayoutRow{"TallSelectedRow", 200, 20, 30, bvLowered, bvNone, 1, 1, 2, 9},
+                                           LayoutRow{"TwoBevels", 200, 20, 20, bvRaised, bvLowered, 3, 2, 8, 9},
+                                           LayoutRow{"NoBevels", 100, 10, 10, bvNone, bvNone, 1, 0, 0, 10},
+                                           LayoutRow{"SmallerThanARowStillOne", 20, 25, 25, bvLowered, bvNone, 1, 1, 2,
+                                                     1}),
+                         rows::ByName{});
 
 TEST_F(ListTest, RightToLeftPutsTheScrollBarLeft) {
   Fill(50);
@@ -189,11 +190,11 @@ TEST_F(ListTest, ClearResetsTheListState) {
 struct NavRow {
   const char* Name;
   int Count;
-  int Start;                  // ItemIndex set first (-1: none)
+  int Start;  // ItemIndex set first (-1: none)
   std::vector<Qt::Key> Keys;
   Qt::KeyboardModifiers Mods;
   int Index, Top;
-  int Changes;                // OnChange events raised by the keys
+  int Changes;  // OnChange events raised by the keys
 };
 
 void PrintTo(const NavRow& R, std::ostream* Os) { *Os << R.Name; }
@@ -218,24 +219,24 @@ TEST_P(Navigation, Keys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, Navigation,
-    ::testing::Values(
-        NavRow{"DownWithoutCurrentSelectsFirst", 20, -1, {Qt::Key_Down}, {}, 0, 0, 1},
-        NavRow{"UpWithoutCurrentSelectsFirst", 20, -1, {Qt::Key_Up}, {}, 0, 0, 1},
-        NavRow{"UpOnFirstKeepsIt", 20, 0, {Qt::Key_Up}, {}, 0, 0, 0},
-        NavRow{"DownOnLastKeepsIt", 20, 19, {Qt::Key_Down}, {}, 19, 15, 0},
-        NavRow{"DownScrollsOneRow", 20, 4, {Qt::Key_Down}, {}, 5, 1, 1},
-        NavRow{"End", 20, 0, {Qt::Key_End}, {}, 19, 15, 1},
-        NavRow{"EndThenHome", 20, 3, {Qt::Key_End, Qt::Key_Home}, {}, 0, 0, 2},
-        NavRow{"PageDownToLastFullRow", 20, 0, {Qt::Key_PageDown}, {}, 4, 0, 1},
-        NavRow{"PageDownTwiceMovesAPage", 20, 0, {Qt::Key_PageDown, Qt::Key_PageDown}, {}, 9, 5, 2},
-        NavRow{"PageDownAtEnd", 20, 17, {Qt::Key_PageDown, Qt::Key_PageDown}, {}, 19, 15, 1},
-        NavRow{"PageUpToFirstRow", 20, 9, {Qt::Key_PageUp}, {}, 5, 5, 1},
-        NavRow{"PageUpTwice", 20, 9, {Qt::Key_PageUp, Qt::Key_PageUp}, {}, 0, 0, 2},
-        NavRow{"PageKeysWithShiftPass", 20, 0, {Qt::Key_PageDown, Qt::Key_End}, Qt::ShiftModifier, 0, 0, 0},
-        NavRow{"ShortListEnd", 3, -1, {Qt::Key_End}, {}, 2, 0, 1},
-        NavRow{"ShortListPageDown", 3, 0, {Qt::Key_PageDown}, {}, 2, 0, 1},
-        NavRow{"LeftAndRightPass", 20, 2, {Qt::Key_Left, Qt::Key_Right}, {}, 2, 0, 0}),
-    [](const ::testing::TestParamInfo<NavRow>& I) { return std::string(I.param.Name); });
+    ::testing::Values(NavRow{"DownWithoutCurrentSelectsFirst", 20, -1, {Qt::Key_Down}, {}, 0, 0, 1},
+                      NavRow{"UpWithoutCurrentSelectsFirst", 20, -1, {Qt::Key_Up}, {}, 0, 0, 1},
+                      NavRow{"UpOnFirstKeepsIt", 20, 0, {Qt::Key_Up}, {}, 0, 0, 0},
+                      NavRow{"DownOnLastKeepsIt", 20, 19, {Qt::Key_Down}, {}, 19, 15, 0},
+                      NavRow{"DownScrollsOneRow", 20, 4, {Qt::Key_Down}, {}, 5, 1, 1},
+                      NavRow{"End", 20, 0, {Qt::Key_End}, {}, 19, 15, 1},
+                      NavRow{"EndThenHome", 20, 3, {Qt::Key_End, Qt::Key_Home}, {}, 0, 0, 2},
+                      NavRow{"PageDownToLastFullRow", 20, 0, {Qt::Key_PageDown}, {}, 4, 0, 1},
+                      NavRow{"PageDownTwiceMovesAPage", 20, 0, {Qt::Key_PageDown, Qt::Key_PageDown}, {}, 9, 5, 2},
+                      NavRow{"PageDownAtEnd", 20, 17, {Qt::Key_PageDown, Qt::Key_PageDown}, {}, 19, 15, 1},
+                      NavRow{"PageUpToFirstRow", 20, 9, {Qt::Key_PageUp}, {}, 5, 5, 1},
+                      NavRow{"PageUpTwice", 20, 9, {Qt::Key_PageUp, Qt::Key_PageUp}, {}, 0, 0, 2},
+                      NavRow{
+                          "PageKeysWithShiftPass", 20, 0, {Qt::Key_PageDown, Qt::Key_End}, Qt::ShiftModifier, 0, 0, 0},
+                      NavRow{"ShortListEnd", 3, -1, {Qt::Key_End}, {}, 2, 0, 1},
+                      NavRow{"ShortListPageDown", 3, 0, {Qt::Key_PageDown}, {}, 2, 0, 1},
+                      NavRow{"LeftAndRightPass", 20, 2, {Qt::Key_Left, Qt::Key_Right}, {}, 2, 0, 0}),
+    rows::ByName{});
 
 TEST_F(ListTest, SettingItemIndexFromOutside) {
   Fill(20);
@@ -369,10 +370,10 @@ struct SearchRow {
   const char* Name;
   QStringList Items;
   int Tab, Ofs;
-  int Start;       // ItemIndex before typing
+  int Start;  // ItemIndex before typing
   QString Typed;
-  int Index;       // ItemIndex afterwards
-  QString Keys;    // SearchKeys afterwards
+  int Index;     // ItemIndex afterwards
+  QString Keys;  // SearchKeys afterwards
 };
 
 void PrintTo(const SearchRow& R, std::ostream* Os) { *Os << R.Name; }
@@ -402,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchRow{"OffsetPastTheEndNeverMatches", {"ab"}, 0, 9, -1, "a", -1, ""},
                       SearchRow{"TabBelowOneIsTheWholeText", {"a\tb", "b\ta"}, -1, 0, -1, "b", 1, "b"},
                       SearchRow{"TabTwoSkipsEmptyColumns", {"\t\tq\tz", "a\tz"}, 2, 0, -1, "z", 0, "z"}),
-    [](const ::testing::TestParamInfo<SearchRow>& I) { return std::string(I.param.Name); });
+    rows::ByName{});
 
 TEST_F(ListTest, KeySearchHandlerAndLimit) {
   Lb.SetItems({QString(100, 'a')});
@@ -579,7 +580,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, CheckStyles,
                          ::testing::Values(StyleRow{"SquareX", csSquareX}, StyleRow{"SquareCheck", csSquareCheck},
                                            StyleRow{"ThinX", csThinX}, StyleRow{"Round", csRound},
                                            StyleRow{"Flat", cs2D}, StyleRow{"Default", csDefault}),
-                         [](const ::testing::TestParamInfo<StyleRow>& I) { return std::string(I.param.Name); });
+                         rows::ByName{});
 
 TEST_F(ListTest, SquareXIsBolderThanThinX) {
   Fill(3);
@@ -787,7 +788,7 @@ TEST_F(ColumnTest, ColumnsFollowTheTabsAndTheSections) {
   Show();
   ASSERT_EQ(Hd.width(), 300);
   EXPECT_EQ(Shot("a\tb\tc\tDDDD"), Shot("a\tb\tc"));  // text after the last column is not shown
-  EXPECT_EQ(Shot("abc"), Shot("abc\t\t"));           // no tab: column 1 only
+  EXPECT_EQ(Shot("abc"), Shot("abc\t\t"));            // no tab: column 1 only
   EXPECT_NE(Shot("abc"), Shot("\tabc"));
   EXPECT_EQ(Shot("a\tb\tc", true), Shot("c\tb\ta"));  // flipped: column 3 in screen column 1
   EXPECT_EQ(Shot("x\t\tz", true), Shot("z\t\tx"));
@@ -859,11 +860,12 @@ TEST_P(ColumnPlacement, TextStartsWhereTheCellTextRulePutsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ColumnPlacement,
-                         ::testing::Values(PlaceRow{"Left", taLeftJustify, 0}, PlaceRow{"LeftIndented", taLeftJustify, 7},
+                         ::testing::Values(PlaceRow{"Left", taLeftJustify, 0},
+                                           PlaceRow{"LeftIndented", taLeftJustify, 7},
                                            PlaceRow{"Right", taRightJustify, 0},
                                            PlaceRow{"RightIndented", taRightJustify, 10},
                                            PlaceRow{"Centre", taCenter, 0}),
-                         [](const ::testing::TestParamInfo<PlaceRow>& I) { return std::string(I.param.Name); });
+                         rows::ByName{});
 
 // Right-to-left rows: the margin strip is at the right, every column but the
 // last ends at left + section width - 4 - margin, the last at the cell's
@@ -917,7 +919,7 @@ TEST_P(RtlColumns, ColumnRectangles) {
 INSTANTIATE_TEST_SUITE_P(Rows, RtlColumns,
                          ::testing::Values(RtlRow{"NoMargin", 1, 0}, RtlRow{"Margin", 1, 20},
                                            RtlRow{"ScrollBarShown", 30, 0}, RtlRow{"ScrollBarAndMargin", 30, 20}),
-                         [](const ::testing::TestParamInfo<RtlRow>& I) { return std::string(I.param.Name); });
+                         rows::ByName{});
 
 TEST_F(ColumnTest, HugeSectionWidthGivesTheFirstColumnTheWholeRow) {
   Show();
@@ -1065,8 +1067,8 @@ TEST(ListScrolling, MovesScrollThroughTheVirtualScrollBy) {
   Lb.Deltas.clear();
   Lb.MoveSelection(DeltaEnd, 0);
   Lb.MoveSelection(DeltaHome, 0);
-  Lb.SetItemIndex(6);   // one past the page: scrolls by 2
-  Lb.SetItemIndex(0);   // back to the top
+  Lb.SetItemIndex(6);  // one past the page: scrolls by 2
+  Lb.SetItemIndex(0);  // back to the top
   const std::vector<std::int32_t> Want = {DeltaEnd, DeltaHome, 2, -2};
   EXPECT_EQ(Lb.Deltas, Want);
   EXPECT_EQ(Lb.TopIndex(), 0);
@@ -1112,10 +1114,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RelayoutRow{"InnerBevel", [](TStringsTabLB& L) { L.SetBevelInner(bvRaised); }, 4, 1},
                       RelayoutRow{"BevelOuterSameRows", [](TStringsTabLB& L) { L.SetBevelOuter(bvNone); }, 5, 0},
                       RelayoutRow{"HebrewSameRows", [](TStringsTabLB& L) { L.SetHebrew(true); }, 5, 0},
-                      RelayoutRow{"UnfocusedHeightIsNoLayout", [](TStringsTabLB& L) { L.SetSelNoFocItemHeight(60); },
-                                  5, 0},
+                      RelayoutRow{"UnfocusedHeightIsNoLayout", [](TStringsTabLB& L) { L.SetSelNoFocItemHeight(60); }, 5,
+                                  0},
                       RelayoutRow{"Resize", [](TStringsTabLB& L) { L.resize(300, 200); }, 7, 1}),
-    [](const ::testing::TestParamInfo<RelayoutRow>& I) { return std::string(I.param.Name); });
+    rows::ByName{});
 
 TEST(ListLayout, ResizeOfAHiddenListCountsBeforeItIsShown) {
   TStringsTabLB Lb;

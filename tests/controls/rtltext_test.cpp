@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rows.h"
+
 #include <string>
 
 #include "common/paintutil.h"
@@ -26,21 +28,29 @@ class VisualReverseTable : public ::testing::TestWithParam<ReverseRow> {};
 
 TEST_P(VisualReverseTable, Bytes) { EXPECT_EQ(VisualReverse(std::string_view(GetParam().In)), GetParam().Out); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, VisualReverseTable,
-    ::testing::Values(ReverseRow{"Empty", "", ""}, ReverseRow{"LatinWithDigits", "abc 12", "abc 12"},
-                      ReverseRow{"TrailingPunctuation", "abc!", "!abc"},
-                      ReverseRow{"HebrewWithBracketedRun", Heb + " (x1)", "(x1) \xE2\xE1\xE0"},
-                      ReverseRow{"HebrewOnly", Heb, "\xE2\xE1\xE0"},
-                      ReverseRow{"BracketsMirror", "\xE0(\xE1)", "(\xE1)\xE0"},
-                      ReverseRow{"ColourCodeBetweenHebrew", "\xE0~\x03\xE1", "\xE1~\x03\xE0"},
-                      ReverseRow{"ColourCodeInLatinRun", "ab~\x03" "cd", "ab~\x03" "cd"},
-                      ReverseRow{"LoneLeadAtTheEnd", "ab~", "~ab"},
-                      ReverseRow{"CodeAloneStaysLeadFirst", "~\x03", "~\x03"},
-                      ReverseRow{"RunStopsAtStopper", "ab<cd", "cd<ab"},
-                      ReverseRow{"SingleLetterRuns", "a\xE0" "b", "b\xE0" "a"},
-                      ReverseRow{"CutTo255", std::string(300, 'x'), std::string(255, 'x')}),
-    [](const ::testing::TestParamInfo<ReverseRow>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, VisualReverseTable,
+                         ::testing::Values(ReverseRow{"Empty", "", ""},
+                                           ReverseRow{"LatinWithDigits", "abc 12", "abc 12"},
+                                           ReverseRow{"TrailingPunctuation", "abc!", "!abc"},
+                                           ReverseRow{"HebrewWithBracketedRun", Heb + " (x1)", "(x1) \xE2\xE1\xE0"},
+                                           ReverseRow{"HebrewOnly", Heb, "\xE2\xE1\xE0"},
+                                           ReverseRow{"BracketsMirror", "\xE0(\xE1)", "(\xE1)\xE0"},
+                                           ReverseRow{"ColourCodeBetweenHebrew", "\xE0~\x03\xE1", "\xE1~\x03\xE0"},
+                                           ReverseRow{"ColourCodeInLatinRun",
+                                                      "ab~\x03"
+                                                      "cd",
+                                                      "ab~\x03"
+                                                      "cd"},
+                                           ReverseRow{"LoneLeadAtTheEnd", "ab~", "~ab"},
+                                           ReverseRow{"CodeAloneStaysLeadFirst", "~\x03", "~\x03"},
+                                           ReverseRow{"RunStopsAtStopper", "ab<cd", "cd<ab"},
+                                           ReverseRow{"SingleLetterRuns",
+                                                      "a\xE0"
+                                                      "b",
+                                                      "b\xE0"
+                                                      "a"},
+                                           ReverseRow{"CutTo255", std::string(300, 'x'), std::string(255, 'x')}),
+                         rows::ByName{});
 
 }  // namespace
 
@@ -103,9 +113,8 @@ TEST_F(CellTextTest, RightAlignmentLeavesTwoPixelsAndOffset) {
   const QImage Right = Render(Width + 60, 30, [&](QPainter& P) {
     DrawCellText(P, Cell, 0, false, taRightJustify, nullptr, clNoColor, Font, Text, 0);
   });
-  const QImage AtX48 = Render(Width + 60, 30, [&](QPainter& P) {
-    TextOutClipped(P, Cell, 48, 0, Text, Font.Font, clBlack);
-  });
+  const QImage AtX48 =
+      Render(Width + 60, 30, [&](QPainter& P) { TextOutClipped(P, Cell, 48, 0, Text, Font.Font, clBlack); });
   EXPECT_EQ(Right, AtX48);
   // Left alignment with an indent of 48 lands on the same pixels.
   const QImage Left = Render(Width + 60, 30, [&](QPainter& P) {
@@ -116,9 +125,8 @@ TEST_F(CellTextTest, RightAlignmentLeavesTwoPixelsAndOffset) {
   const QImage Indented = Render(Width + 60, 30, [&](QPainter& P) {
     DrawCellText(P, Cell, 5, false, taRightJustify, nullptr, clNoColor, Font, "~\x01" + Text, 0);
   });
-  const QImage AtX42 = Render(Width + 60, 30, [&](QPainter& P) {
-    TextOutClipped(P, Cell, 42, 0, Text, Font.Font, clBlack);
-  });
+  const QImage AtX42 =
+      Render(Width + 60, 30, [&](QPainter& P) { TextOutClipped(P, Cell, 42, 0, Text, Font.Font, clBlack); });
   EXPECT_EQ(Indented, AtX42);
 }
 
@@ -149,17 +157,15 @@ TEST_F(CellTextTest, ColourCodesWithAndWithoutTable) {
   const QRect Cell = WinRect(0, 0, 80, 30);
   const int X0 = 10;  // indent
 
-  const QImage WithTable = Render(80, 30, [&](QPainter& P) {
-    DrawCellText(P, Cell, X0, false, taLeftJustify, &Table, clNoColor, Font, Text, 0);
-  });
+  const QImage WithTable = Render(
+      80, 30, [&](QPainter& P) { DrawCellText(P, Cell, X0, false, taLeftJustify, &Table, clNoColor, Font, Text, 0); });
   EXPECT_GT(CountInColumns(WithTable, X0, X0 + WidthA, IsDark), 5) << "a in the font colour";
   EXPECT_EQ(CountInColumns(WithTable, X0, X0 + WidthA, IsReddish), 0);
   EXPECT_GT(CountInColumns(WithTable, X0 + WidthA, 80, IsReddish), 5) << "b in the table's red";
   EXPECT_EQ(CountInColumns(WithTable, X0 + WidthA + 1, 80, IsDark), 0);
 
-  const QImage NoTable = Render(80, 30, [&](QPainter& P) {
-    DrawCellText(P, Cell, X0, false, taLeftJustify, nullptr, clNoColor, Font, Text, 0);
-  });
+  const QImage NoTable = Render(
+      80, 30, [&](QPainter& P) { DrawCellText(P, Cell, X0, false, taLeftJustify, nullptr, clNoColor, Font, Text, 0); });
   EXPECT_EQ(CountInColumns(NoTable, 0, 80, IsReddish), 0);
   EXPECT_GT(CountInColumns(NoTable, X0 + WidthA, 80, IsDark), 5) << "b in the font colour";
   // Without a table the code is skipped: the same as drawing "ab".
@@ -185,8 +191,10 @@ TEST_F(CellTextTest, BackgroundFillsTheCellEvenWhenEmpty) {
   for (int Y = 0; Y < 40; ++Y)
     for (int X = 0; X < 70; ++X) {
       const bool Blue = Img.pixel(X, Y) == qRgb(0, 0, 255);
-      if (Cell.contains(X, Y)) Inside += Blue ? 1 : 0;
-      else Outside += Blue ? 1 : 0;
+      if (Cell.contains(X, Y))
+        Inside += Blue ? 1 : 0;
+      else
+        Outside += Blue ? 1 : 0;
     }
   EXPECT_EQ(Inside, 50 * 20);
   EXPECT_EQ(Outside, 0);
@@ -224,9 +232,8 @@ TEST_F(CellTextTest, HebrewGlyphsKeepTheStringOrder) {
   const QString Reversed = Gimel + Bet + Alef;
   const QRect Cell = WinRect(0, 0, 120, 30);
   auto Cellular = [&](const QString& T, bool Rtl) {
-    return Render(120, 30, [&](QPainter& P) {
-      DrawCellText(P, Cell, 4, Rtl, taLeftJustify, nullptr, clNoColor, Font, T, 0);
-    });
+    return Render(120, 30,
+                  [&](QPainter& P) { DrawCellText(P, Cell, 4, Rtl, taLeftJustify, nullptr, clNoColor, Font, T, 0); });
   };
   // Distinct letters must look distinct, or no order can be seen (no font: boxes).
   const QImage AlefAlone = Cellular(Alef, false), GimelAlone = Cellular(Gimel, false);

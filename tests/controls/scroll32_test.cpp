@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rows.h"
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ namespace {
 
 struct ParamsRow {
   const char* Name;
-  std::int32_t Pos, Min, Page, Max;                 // given to SetParams
+  std::int32_t Pos, Min, Page, Max;                  // given to SetParams
   std::int32_t WantPos, WantMin, WantPage, WantMax;  // stored afterwards
 };
 void PrintTo(const ParamsRow& R, std::ostream* Os) { *Os << R.Name; }
@@ -32,19 +34,19 @@ TEST_P(SetParamsTable, Clamps) {
   EXPECT_EQ(Bar.Max(), R.WantMax);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, SetParamsTable,
-    ::testing::Values(ParamsRow{"PageLimitsHighestPosition", 995, 0, 20, 999, 980, 0, 20, 999},
-                      ParamsRow{"HighestPositionReachable", 980, 0, 20, 999, 980, 0, 20, 999},
-                      ParamsRow{"PageOneLikeNoPage", 995, 0, 1, 999, 995, 0, 1, 999},
-                      ParamsRow{"PageZeroReachesMax", 5000, 0, 0, 999, 999, 0, 0, 999},
-                      ParamsRow{"PageCutToRange", 3, 0, 50, 9, 0, 0, 10, 9},
-                      ParamsRow{"BelowMin", -7, 10, 0, 20, 10, 10, 0, 20},
-                      ParamsRow{"SingleValueRange", 5, 5, 1, 5, 5, 5, 1, 5},
-                      ParamsRow{"FullRangeNoOverflow", INT_MAX, INT_MIN, INT_MAX, INT_MAX, 1, INT_MIN, INT_MAX,
-                                INT_MAX},
-                      ParamsRow{"BeyondSixteenBits", 1000000, 0, 10, 2000000, 1000000, 0, 10, 2000000}),
-    [](const ::testing::TestParamInfo<ParamsRow>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, SetParamsTable,
+                         ::testing::Values(ParamsRow{"PageLimitsHighestPosition", 995, 0, 20, 999, 980, 0, 20, 999},
+                                           ParamsRow{"HighestPositionReachable", 980, 0, 20, 999, 980, 0, 20, 999},
+                                           ParamsRow{"PageOneLikeNoPage", 995, 0, 1, 999, 995, 0, 1, 999},
+                                           ParamsRow{"PageZeroReachesMax", 5000, 0, 0, 999, 999, 0, 0, 999},
+                                           ParamsRow{"PageCutToRange", 3, 0, 50, 9, 0, 0, 10, 9},
+                                           ParamsRow{"BelowMin", -7, 10, 0, 20, 10, 10, 0, 20},
+                                           ParamsRow{"SingleValueRange", 5, 5, 1, 5, 5, 5, 1, 5},
+                                           ParamsRow{"FullRangeNoOverflow", INT_MAX, INT_MIN, INT_MAX, INT_MAX, 1,
+                                                     INT_MIN, INT_MAX, INT_MAX},
+                                           ParamsRow{"BeyondSixteenBits", 1000000, 0, 10, 2000000, 1000000, 0, 10,
+                                                     2000000}),
+                         rows::ByName{});
 
 TEST(Scrollbar32, InitialValues) {
   TScrollbar32 Bar;
@@ -132,8 +134,8 @@ TEST_F(ScrollNotifications, CodesMoveAndClamp) {
     std::int32_t Want;
   };
   const Step Steps[] = {
-      {scLineDown, 0, 503}, {scLineUp, 0, 500},    {scPageDown, 0, 590}, {scPageUp, 0, 500},
-      {scTrack, 777, 777},  {scPosition, 0, 777},  {scEndScroll, 0, 777}, {scBottom, 0, 1000},
+      {scLineDown, 0, 503},  {scLineUp, 0, 500},   {scPageDown, 0, 590},  {scPageUp, 0, 500},
+      {scTrack, 777, 777},   {scPosition, 0, 777}, {scEndScroll, 0, 777}, {scBottom, 0, 1000},
       {scLineDown, 0, 1000}, {scTop, 0, 0},        {scLineUp, 0, 0},      {scTrack, 5000, 1000},
   };
   for (const Step& S : Steps) {
@@ -239,9 +241,9 @@ TEST_F(ScrollNotifications, KeysBecomeCodesAndEachReleaseEndsTheScroll) {
     TScrollCode Code;
     std::int32_t Want;
   };
-  const KeyRow Vertical[] = {{Qt::Key_Down, scLineDown, 503}, {Qt::Key_Up, scLineUp, 500},
+  const KeyRow Vertical[] = {{Qt::Key_Down, scLineDown, 503},     {Qt::Key_Up, scLineUp, 500},
                              {Qt::Key_PageDown, scPageDown, 590}, {Qt::Key_PageUp, scPageUp, 500},
-                             {Qt::Key_End, scBottom, 1000}, {Qt::Key_Home, scTop, 0}};
+                             {Qt::Key_End, scBottom, 1000},       {Qt::Key_Home, scTop, 0}};
   for (const KeyRow& K : Vertical) {
     Events.clear();
     QTest::keyClick(Bar.Bar(), K.Key);
@@ -256,8 +258,8 @@ TEST_F(ScrollNotifications, KeysBecomeCodesAndEachReleaseEndsTheScroll) {
   }
   Bar.SetKind(sbHorizontal);
   Bar.SetPosition(500);
-  const KeyRow Horizontal[] = {{Qt::Key_Right, scLineDown, 503}, {Qt::Key_Left, scLineUp, 500},
-                               {Qt::Key_End, scBottom, 1000}};
+  const KeyRow Horizontal[] = {
+      {Qt::Key_Right, scLineDown, 503}, {Qt::Key_Left, scLineUp, 500}, {Qt::Key_End, scBottom, 1000}};
   for (const KeyRow& K : Horizontal) {
     Events.clear();
     QTest::keyClick(Bar.Bar(), K.Key);

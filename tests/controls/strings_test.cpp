@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/rows.h"
+
 #include <QStringList>
 
 #include <random>
@@ -30,15 +32,16 @@ TEST_P(TabWords, AsTheStringUtilities) {
   EXPECT_EQ(ExtractWord(static_cast<uint8_t>(R.N), R.Text, MakeCharSet("\t")), R.Word);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, TabWords,
-    ::testing::Values(WordRow{"First", 1, "a\tb\tc", "a"}, WordRow{"Third", 3, "a\tb\tc", "c"},
-                      WordRow{"EmptyFieldsDoNotCount", 2, "a\t\tb", "b"},
-                      WordRow{"LeadingEmptyColumn", 2, "\tb\tc", "c"}, WordRow{"Missing", 4, "a\tb\tc", ""},
-                      WordRow{"QuotedSpansTabs", 1, "\"x\ty\"z\tw", "\"x\ty\"z"},
-                      WordRow{"QuotedThenNext", 2, "\"x\ty\"z\tw", "w"}, WordRow{"ZeroIsEmpty", 0, "a", ""},
-                      WordRow{"UnclosedQuote", 1, "\"ab\tc", "\"ab\tc"}),
-    [](const ::testing::TestParamInfo<WordRow>& I) { return std::string(I.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Rows, TabWords,
+                         ::testing::Values(WordRow{"First", 1, "a\tb\tc", "a"}, WordRow{"Third", 3, "a\tb\tc", "c"},
+                                           WordRow{"EmptyFieldsDoNotCount", 2, "a\t\tb", "b"},
+                                           WordRow{"LeadingEmptyColumn", 2, "\tb\tc", "c"},
+                                           WordRow{"Missing", 4, "a\tb\tc", ""},
+                                           WordRow{"QuotedSpansTabs", 1, "\"x\ty\"z\tw", "\"x\ty\"z"},
+                                           WordRow{"QuotedThenNext", 2, "\"x\ty\"z\tw", "w"},
+                                           WordRow{"ZeroIsEmpty", 0, "a", ""},
+                                           WordRow{"UnclosedQuote", 1, "\"ab\tc", "\"ab\tc"}),
+                         rows::ByName{});
 
 TEST(TabWords, AgreesWithStringUtilitiesOnRandomRecords) {
   std::mt19937 Rng(7);
@@ -258,6 +261,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, MarkRanges,
                                            RangeRow{"Single", 5, 5, {5}}, RangeRow{"NoneClears", -1, -1, {}},
                                            RangeRow{"FromNoneToThree", -1, 3, {0, 1, 2, 3}},
                                            RangeRow{"ClampedToCount", 8, 50, {8, 9}}),
-                         [](const ::testing::TestParamInfo<RangeRow>& I) { return std::string(I.param.Name); });
+                         rows::ByName{});
 
 }  // namespace

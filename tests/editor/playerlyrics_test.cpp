@@ -34,7 +34,9 @@ const std::string kAudio = std::string("\xFF\xFB\x90\x00", 4) + std::string(4096
 // a tag area with these Lyrics3 lyrics.
 void MakeTrack(const QString& Name, const std::vector<std::string>& Uslt, const TStrings& Lyrics3) {
   std::string Front, Why;
-  if (!Uslt.empty()) ASSERT_TRUE(RenderID3v2Lyrics({}, 0, {Uslt, true}, Front, Why)) << Why;
+  if (!Uslt.empty()) {
+    ASSERT_TRUE(RenderID3v2Lyrics({}, 0, {Uslt, true}, Front, Why)) << Why;
+  }
   edtest::WriteAll(Name, Front + kAudio);
   TTrackTags T;
   T.Title = "Title";
@@ -47,7 +49,7 @@ void MakeTrack(const QString& Name, const std::vector<std::string>& Uslt, const 
 TID3v2Lyrics ReadFront(const QString& Name) {
   TID3v2Lyrics R;
   const int Fd = ::open(Name.toLocal8Bit().constData(), O_RDONLY);
-  struct stat St{};
+  struct stat St {};
   if (Fd >= 0 && ::fstat(Fd, &St) == 0) ReadID3v2Lyrics(Fd, St.st_size, R);
   if (Fd >= 0) ::close(Fd);
   return R;
@@ -81,21 +83,77 @@ TEST_F(PlayerLyricsTest, OpenShowsWhereTheLyricsCameFrom) {
     bool Modified;
     QStringList Other;  // what the notice's button shows
   } Rows[] = {
-      {"USLT only", {"[00:05.00]one", "[00:10.50]two"}, {}, nullptr, nullptr, false,
-       {"[00:05]one", "[00:11]two"}, "Lyrics from the ID3v2 tag (USLT)", true, {}},
+      {"USLT only",
+       {"[00:05.00]one", "[00:10.50]two"},
+       {},
+       nullptr,
+       nullptr,
+       false,
+       {"[00:05]one", "[00:11]two"},
+       "Lyrics from the ID3v2 tag (USLT)",
+       true,
+       {}},
       {"Lyrics3 only", {}, {"[00:05]mine"}, nullptr, nullptr, false, {"[00:05]mine"}, nullptr, false, {}},
-      {"both, differing", {"theirs"}, {"mine"}, nullptr, nullptr, false, {"mine"},
-       "The ID3v2 tag (USLT) holds other lyrics", false, {"theirs"}},
-      {"both, the same but for the code page", {"\xD0\x9F\xD1\x80\xD0\xB8", "x"}, {"???", "x"}, nullptr, nullptr,
-       false, {QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8"), "x"}, nullptr, false, {}},
-      {"both, the same but for stamp rounding", {"[00:05.37]one"}, {"[00:05]one"}, nullptr, nullptr, true,
-       {"[00:05.37]one"}, nullptr, false, {}},
-      {".lrc only, upper-case extension", {}, {}, "song.LRC", "[ar:Someone]\r\n[00:01.20]hello\r\n", false,
-       {"[00:01]hello"}, "Lyrics from the file song.LRC", true, {}},
-      {"USLT before the .lrc", {"[00:02.00]tag"}, {}, "song.lrc", "[00:01]file\n", false, {"[00:02]tag"},
-       "(USLT)", true, {}},
-      {".lrc differing from Lyrics3", {}, {"mine"}, "song.lrc", "[00:01]file\n", false, {"mine"},
-       "The file song.lrc holds other lyrics", false, {"[00:01]file"}},
+      {"both, differing",
+       {"theirs"},
+       {"mine"},
+       nullptr,
+       nullptr,
+       false,
+       {"mine"},
+       "The ID3v2 tag (USLT) holds other lyrics",
+       false,
+       {"theirs"}},
+      {"both, the same but for the code page",
+       {"\xD0\x9F\xD1\x80\xD0\xB8", "x"},
+       {"???", "x"},
+       nullptr,
+       nullptr,
+       false,
+       {QString::fromUtf8("\xD0\x9F\xD1\x80\xD0\xB8"), "x"},
+       nullptr,
+       false,
+       {}},
+      {"both, the same but for stamp rounding",
+       {"[00:05.37]one"},
+       {"[00:05]one"},
+       nullptr,
+       nullptr,
+       true,
+       {"[00:05.37]one"},
+       nullptr,
+       false,
+       {}},
+      {".lrc only, upper-case extension",
+       {},
+       {},
+       "song.LRC",
+       "[ar:Someone]\r\n[00:01.20]hello\r\n",
+       false,
+       {"[00:01]hello"},
+       "Lyrics from the file song.LRC",
+       true,
+       {}},
+      {"USLT before the .lrc",
+       {"[00:02.00]tag"},
+       {},
+       "song.lrc",
+       "[00:01]file\n",
+       false,
+       {"[00:02]tag"},
+       "(USLT)",
+       true,
+       {}},
+      {".lrc differing from Lyrics3",
+       {},
+       {"mine"},
+       "song.lrc",
+       "[00:01]file\n",
+       false,
+       {"mine"},
+       "The file song.lrc holds other lyrics",
+       false,
+       {"[00:01]file"}},
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Row);
@@ -107,7 +165,9 @@ TEST_F(PlayerLyricsTest, OpenShowsWhereTheLyricsCameFrom) {
     TEditForm& F = Start({Track()});
     EXPECT_EQ(F.Lyrics->Lines(), R.Shown);
     EXPECT_EQ(NoticeShown(), R.Notice != nullptr);
-    if (R.Notice) EXPECT_TRUE(F.LyricsNoticeText->text().contains(R.Notice)) << F.LyricsNoticeText->text().toStdString();
+    if (R.Notice) {
+      EXPECT_TRUE(F.LyricsNoticeText->text().contains(R.Notice)) << F.LyricsNoticeText->text().toStdString();
+    }
     EXPECT_EQ(F.Modified, R.Modified);
     EXPECT_EQ(F.Save1->isEnabled(), R.Modified);
     EXPECT_EQ(NoticeShown() && F.LyricsNoticeBtn->isVisibleTo(F.LyricsNotice), !R.Other.isEmpty());
@@ -312,7 +372,7 @@ TEST_F(PlayerLyricsTest, LrcFileFollowsTheSaveAndAForeignOneIsReplacedOnlyWhenAs
     QFile::remove(QString::fromStdString(Lrc));
     MakeTrack(Track(), {}, {"[00:01]old"});
     WriteIni("[Versemark]\nLrcFile=1\nStampPrecision=hundredths\n");
-    const std::string Before = R.Before == nullptr ? std::string()
+    const std::string Before = R.Before == nullptr               ? std::string()
                                : std::string(R.Before) == "ours" ? Ours("[00:01]old")
                                                                  : std::string(R.Before);
     if (R.Before) edtest::WriteAll(QString::fromStdString(Lrc), Before);
@@ -321,7 +381,9 @@ TEST_F(PlayerLyricsTest, LrcFileFollowsTheSaveAndAForeignOneIsReplacedOnlyWhenAs
     Fake.Answers.push_back(R.Answer);
     Save();
     EXPECT_EQ(Fake.Messages.size(), R.Asked ? 1u : 0u);
-    if (R.Asked) EXPECT_TRUE(Fake.Messages[0].Text.endsWith("holds lyrics Versemark did not write. Replace it ?"));
+    if (R.Asked) {
+      EXPECT_TRUE(Fake.Messages[0].Text.endsWith("holds lyrics Versemark did not write. Replace it ?"));
+    }
     Fake.Messages.clear();
     Fake.Answers.clear();
     EXPECT_EQ(edtest::ReadAll(QString::fromStdString(Lrc)), R.Replaced ? Ours("[00:05.37]one") : Before);
