@@ -80,13 +80,7 @@ void TEditForm::LyricsNoticeBtnClick() {
   if (NoticeChoice.Other.isEmpty() || !Lyrics->isEnabled()) return;
   ShowingOther = !ShowingOther;
   const QStringList& Lines = ShowingOther ? NoticeChoice.Other : NoticeChoice.Shown;
-  // One edit: one undo step brings the text back.
-  QTextCursor C(Lyrics->document());
-  C.beginEditBlock();
-  C.select(QTextCursor::Document);
-  C.insertText(Lines.join(QLatin1Char('\n')));
-  C.endEditBlock();
-  Lyrics->SetSelStart(0);
+  ReplaceLyrics(Lines);  // one undo step brings the text back
   LyricsNoticeText->setText(ShowingOther ? NoticeChoice.OtherNotice : NoticeChoice.Notice);
   LyricsNoticeBtn->setText(ShowingOther ? QStringLiteral("Show the Lyrics3 lyrics") : NoticeChoice.OtherLabel);
 }

@@ -88,20 +88,6 @@ bool IsTagLine(std::string_view L, std::string_view Name = {}) {
   return true;
 }
 
-// The milliseconds of "[offset:+250]"; 0 when unreadable.
-std::int64_t OffsetOf(std::string_view L) {
-  std::size_t I = L.find(':') + 1;
-  while (I < L.size() && L[I] == ' ') ++I;
-  bool Minus = false;
-  if (I < L.size() && (L[I] == '+' || L[I] == '-')) Minus = L[I++] == '-';
-  std::int64_t V = 0;
-  std::size_t Digits = 0;
-  for (; I < L.size() && IsDigit(L[I]) && Digits < 9; ++I, ++Digits) V = V * 10 + (L[I] - '0');
-  while (I < L.size() && L[I] == ' ') ++I;
-  if (Digits == 0 || I >= L.size() || L[I] != ']') return 0;
-  return Minus ? -V : V;
-}
-
 }  // namespace
 
 TLines SplitLines(std::string_view Text) {
@@ -121,10 +107,7 @@ TLines SyncedToLines(std::string_view Synced) {
   const TLines In = SplitLines(Synced);
   std::int64_t Offset = 0;
   for (const std::string& L : In)
-    if (IsTagLine(L, "offset")) {
-      Offset = OffsetOf(L);
-      break;
-    }
+    if (LrcOffsetOf(L, Offset)) break;
   TLines Out;
   bool LastStampOnly = false;
   for (const std::string& L : In) {

@@ -92,22 +92,6 @@ std::size_t FixStamps(std::string& L, TStampFraction Fraction, std::int64_t Offs
   return I;
 }
 
-// The milliseconds of "[offset:+250]" (any case, blanks around the number).
-bool OffsetOf(std::string_view L, std::int64_t& Ms) {
-  if (UpperStr(L.substr(0, 8)) != "[OFFSET:") return false;
-  std::size_t I = 8;
-  while (I < L.size() && L[I] == ' ') ++I;
-  bool Minus = false;
-  if (I < L.size() && (L[I] == '+' || L[I] == '-')) Minus = L[I++] == '-';
-  std::int64_t V = 0;
-  std::size_t Digits = 0;
-  for (; I < L.size() && IsDigit(L[I]) && Digits < 9; ++I, ++Digits) V = V * 10 + (L[I] - '0');
-  while (I < L.size() && L[I] == ' ') ++I;
-  if (Digits == 0 || I >= L.size() || L[I] != ']') return false;
-  Ms = Minus ? -V : V;
-  return true;
-}
-
 // The word stamp "<m:ss>" .. "<mmm:ss.xxx>" at I: its length, 0 for none.
 std::size_t WordStampAt(const std::string& L, std::size_t I) {
   if (I >= L.size() || L[I] != '<') return 0;
@@ -126,6 +110,21 @@ std::size_t WordStampAt(const std::string& L, std::size_t I) {
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
 
 }  // namespace
+
+bool LrcOffsetOf(std::string_view L, std::int64_t& Ms) {
+  if (UpperStr(L.substr(0, 8)) != "[OFFSET:") return false;
+  std::size_t I = 8;
+  while (I < L.size() && L[I] == ' ') ++I;
+  bool Minus = false;
+  if (I < L.size() && (L[I] == '+' || L[I] == '-')) Minus = L[I++] == '-';
+  std::int64_t V = 0;
+  std::size_t Digits = 0;
+  for (; I < L.size() && IsDigit(L[I]) && Digits < 9; ++I, ++Digits) V = V * 10 + (L[I] - '0');
+  while (I < L.size() && L[I] == ' ') ++I;
+  if (Digits == 0 || I >= L.size() || L[I] != ']') return false;
+  Ms = Minus ? -V : V;
+  return true;
+}
 
 TStrings SplitTextLines(std::string_view Text) {
   TStrings Lines;
@@ -170,7 +169,7 @@ TLRCText ParseLRC(std::string_view Text, const TLRCParseOptions& Options) {
   TStrings Lines = SplitTextLines(Text);
   std::int64_t Offset = 0;
   for (const std::string& L : Lines)
-    if (OffsetOf(L, Offset)) break;
+    if (LrcOffsetOf(L, Offset)) break;
   for (std::string& L : Lines) {
     if (L.empty()) continue;
     if (L[0] != '[') {

@@ -57,6 +57,10 @@ TStrings SplitTextLines(std::string_view Text);
 // RemoveWordStamps); the rest of every line stays as it is.
 TLRCText ParseLRC(std::string_view Text, const TLRCParseOptions& Options = {});
 
+// The milliseconds of an "[offset:+250]" line (any case, blanks around the
+// number); false when Line is no readable offset.
+bool LrcOffsetOf(std::string_view Line, std::int64_t& Ms);
+
 // Takes the enhanced-LRC word stamps ("<m:ss>" .. "<mmm:ss.xxx>") out of
 // Line from From on, each with the blanks it leaves over: those after it when
 // a blank or From is in front of it, those around it at the line's end, none
