@@ -1,4 +1,5 @@
 #include "fakelrclib.h"
+#include "socketpause.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -306,18 +307,7 @@ bool TFakeLrclib::SendAll(int Fd, const std::string& Data) const {
 }
 
 bool TFakeLrclib::Pause(int Fd, std::chrono::milliseconds Time) const {
-  const auto Until = std::chrono::steady_clock::now() + Time;
-  for (;;) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Until - std::chrono::steady_clock::now());
-    if (Left.count() <= 0) return true;
-    pollfd P[2] = {{Fd, POLLIN, 0}, {FWake[0], POLLIN, 0}};
-    const int N = ::poll(P, 2, static_cast<int>(Left.count()));
-    if (FStop || (N > 0 && (P[1].revents & POLLIN))) return false;
-    if (N > 0 && (P[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char Buf[256];
-      if (::recv(Fd, Buf, sizeof Buf, MSG_DONTWAIT) <= 0) return false;  // the client went away
-    }
-  }
+  return PauseOnClient(Fd, FWake[0], FStop, Time);
 }
 
 void TFakeLrclib::Accept() {

@@ -1,4 +1,5 @@
 #include "common/testserver.h"
+#include "socketpause.h"
 
 #include "common/testpages.h"
 
@@ -177,18 +178,7 @@ void TTestServer::WaitForClose(int Fd) const {
 }
 
 bool TTestServer::Pause(int Fd, std::chrono::milliseconds Interval) const {
-  const auto Until = std::chrono::steady_clock::now() + Interval;
-  for (;;) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Until - std::chrono::steady_clock::now());
-    if (Left.count() <= 0) return true;
-    pollfd P[2] = {{Fd, POLLIN, 0}, {FWake[0], POLLIN, 0}};
-    const int N = ::poll(P, 2, static_cast<int>(Left.count()));
-    if (FStop || (N > 0 && (P[1].revents & POLLIN))) return false;
-    if (N > 0 && (P[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      char Buf[256];
-      if (::recv(Fd, Buf, sizeof Buf, MSG_DONTWAIT) <= 0) return false;  // the client went away
-    }
-  }
+  return PauseOnClient(Fd, FWake[0], FStop, Interval);
 }
 
 void TTestServer::Run() {
