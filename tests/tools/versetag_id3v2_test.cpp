@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/synthmp3.h"
+#include "tags/id3v2lyrics.h"
 #include "tags/id3v2fixture.h"
 #include "versetagfixture.h"
 
@@ -233,6 +234,49 @@ TEST_F(ID3v2Test, ShiftMovesTheStampsEverywhere) {
   EXPECT_EQ(J["lyrics"], json({"[00:07]????", "plain"}));
   EXPECT_EQ(J["id3v2_lyrics"], json({"[00:07]один", "plain"}));
   EXPECT_EQ(ReadFile(Dir / "song.lrc"), "[length: 0:05]\r\n[00:07.00]один\r\n[00:07.00]plain\r\n");
+}
+
+TEST_F(ID3v2Test, ImportLrcKeepsEveryScriptWhereAsked) {
+  const std::string File = Mp3();
+  WriteFile(Dir / "found.lrc", "\xEF\xBB\xBF[ti:Песня]\n[00:01.20]Привет\n[00:03]plain é\n");
+  Result R =
+      Run({"--codepage", "1252", "import-lrc", File, (Dir / "found.lrc").string(), "--id3v2-lyrics", "--lrc-file"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err,
+            "versetag: warning: LRC file: 11 character(s) not in code page 1252 are kept whole in the ID3v2 lyrics "
+            "and the .lrc file; the Lyrics3 tag has '?' in their place\n");
+  json J = Show(File);
+  EXPECT_EQ(J["lyrics"], json({"[00:01]??????", "[00:03]plain é"}));
+  EXPECT_EQ(J["id3v2_lyrics"], json({"[00:01]Привет", "[00:03]plain é"}));
+  EXPECT_EQ(ReadFile(Dir / "song.lrc"), "[ti:?????]\r\n[length: 0:05]\r\n[00:01.00]Привет\r\n[00:03.00]plain é\r\n");
+  // A code-page file keeps its characters as they read in the code page.
+  WriteFile(Dir / "cp.lrc", "[00:02]caf\xE9\n");
+  R = Run({"--codepage", "1252", "import-lrc", File, (Dir / "cp.lrc").string(), "--id3v2-lyrics"});
+  EXPECT_EQ(R.Status, 0) << R.Err;
+  EXPECT_EQ(R.Err, "");
+  J = Show(File);
+  EXPECT_EQ(J["lyrics"], json({"[00:02]caf\xC3\xA9"}));
+  EXPECT_EQ(J["id3v2_lyrics"], json({"[00:02]café"}));
+}
+
+TEST_F(ID3v2Test, NoSyncedFrameWritesUsltAlone) {
+  const std::string File = Mp3();
+  auto Frames = [&] {
+    const std::string Bytes = ReadFile(File);
+    const TID3v2Lyrics L = ParseID3v2Lyrics(Bytes);
+    return std::make_pair(L.Uslt.size(), L.Sylt.size());
+  };
+  const std::string Stamped = Lyrics("[00:01]one\n[00:02]two\n");
+  ASSERT_EQ(SetRun({File, "--lyrics-file", Stamped, "--id3v2-lyrics", "--no-synced-frame"}).Status, 0);
+  EXPECT_EQ(Frames(), std::make_pair(std::size_t(1), std::size_t(0)));
+  ASSERT_EQ(SetRun({File, "--id3v2-lyrics"}).Status, 0);
+  EXPECT_EQ(Frames(), std::make_pair(std::size_t(1), std::size_t(1)));
+  // Our SYLT goes again; the lyrics stay in USLT.
+  ASSERT_EQ(Run({"shift", File, "--by", "1", "--id3v2-lyrics", "--no-synced-frame"}).Status, 0);
+  EXPECT_EQ(Frames(), std::make_pair(std::size_t(1), std::size_t(0)));
+  EXPECT_EQ(Show(File)["id3v2_lyrics"], json({"[00:02]one", "[00:03]two"}));
+  // Without the frames it makes no sense.
+  EXPECT_NE(SetRun({File, "--no-synced-frame"}).Status, 0);
 }
 
 }  // namespace

@@ -32,6 +32,8 @@ std::string SysError(int Code);
 // UTF-8 from the user into the code page; losses are reported with the field's name.
 std::string ToAnsi(std::string_view Field, std::string_view Utf8);
 void WarnLost(std::string_view Field, std::size_t Lost);
+// The same when those characters are kept whole in KeptBy.
+void WarnKept(std::string_view Field, std::size_t Lost, std::string_view KeptBy);
 void WarnCut(std::string_view Field, std::size_t Length, std::size_t Cap);
 
 // ---- Text files (textin.cpp).
@@ -44,6 +46,9 @@ TStrings ReadTextFile(std::string_view Field, const std::string& Name);
 // Characters the code page cannot hold are reported once, with KeptBy naming
 // where they are kept whole ("the ID3v2 lyrics").
 TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8, std::string_view KeptBy);
+// Lines decoded by the import's rule (see DecodeTextLines), and in Utf8 the
+// same lines with every character. Returns the characters lost in Lines.
+std::size_t DecodeKeepingUtf8(TStrings& Lines, TStrings& Utf8);
 // An LRC file to import: a regular file of at most kMaxTextFile bytes, in an
 // encoding the import can take; pipes, devices and folders are named as such.
 void CheckLrcFile(const std::string& Name);
@@ -83,7 +88,10 @@ struct Extras {
   bool ID3v2 = false;    // USLT and SYLT frames in the ID3v2 tag
   bool LrcFile = false;  // the .lrc file beside the track
   bool Force = false;    // replace a .lrc file that holds other lyrics
+  bool NoSylt = false;   // USLT alone, no SYLT frame
   bool Any() const { return ID3v2 || LrcFile; }
+  // Where characters the code page lacks are kept: "the ID3v2 lyrics", ...
+  const char* KeptBy() const;
 };
 
 // Saves the track as Track::Save does, and with Extras the lyrics frames

@@ -81,6 +81,10 @@ std::string Track::ReadFront() {
   return L.Present && !L.Complete ? L.Why : std::string();
 }
 
+const char* Extras::KeptBy() const {
+  return ID3v2 && LrcFile ? "the ID3v2 lyrics and the .lrc file" : ID3v2 ? "the ID3v2 lyrics" : "the .lrc file";
+}
+
 void SaveWithExtras(Track& T, uint8_t Version, bool Sync, const Extras& X, const TTrackTags& Before,
                     const TStrings& BeforeUtf8) {
   if (!X.Any()) return T.Save(Version, Sync);
@@ -110,7 +114,7 @@ void SaveWithExtras(Track& T, uint8_t Version, bool Sync, const Extras& X, const
     }
   }
 
-  TID3v2LyricsWriter Writer({T.Utf8Lyrics, true});
+  TID3v2LyricsWriter Writer({T.Utf8Lyrics, !X.NoSylt});
   if (X.ID3v2) T.Tag.SetFrontBuilder(&Writer);
   try {
     T.Save(Version, Sync);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -61,6 +62,22 @@ std::string ImageItem(std::string Item) {
   return Item;
 }
 
+// The options that also write the lyrics where players look; Set is the
+// command that describes them in full.
+void AddExtrasOptions(CLI::App& Cmd, Extras& X, bool Set) {
+  Cmd.add_flag("--id3v2-lyrics", X.ID3v2,
+               Set ? "Also write the lyrics into the ID3v2 tag at the track's start (USLT, and SYLT when lines "
+                     "have time stamps), in any script; a first such save writes the whole track anew"
+                   : "Also write the lyrics into the ID3v2 tag (see set)");
+  Cmd.add_flag("--no-synced-frame", X.NoSylt, "With --id3v2-lyrics, write no SYLT frame (USLT alone)")
+      ->needs("--id3v2-lyrics");
+  auto* Lrc = Cmd.add_flag("--lrc-file", X.LrcFile,
+                           Set ? "Also write the lyrics to the .lrc file beside the track (UTF-8), for players "
+                                 "that load one"
+                               : "Also write them to the .lrc file beside the track (see set)");
+  Cmd.add_flag("--force", X.Force, "With --lrc-file, replace a .lrc file that holds other lyrics")->needs(Lrc);
+}
+
 struct SetOptions {
   std::vector<std::string> Files;
   std::string Title, Artist, Album, Year, Comment, Genre, Author, LyricsFile, InfoFile;
@@ -89,10 +106,7 @@ Changes PrepareSet(const SetOptions& O, const CLI::App& Cmd) {
   Changes C;
   // Text files are read before any track is touched.
   if ((C.LyricsGiven = Given("--lyrics-file"))) {
-    const char* KeptBy = O.Also.ID3v2 && O.Also.LrcFile ? "the ID3v2 lyrics and the .lrc file"
-                         : O.Also.ID3v2                 ? "the ID3v2 lyrics"
-                                                        : "the .lrc file";
-    C.Lyrics = O.Also.Any() ? ReadTextFile("lyrics", O.LyricsFile, C.Utf8Lyrics, KeptBy)
+    C.Lyrics = O.Also.Any() ? ReadTextFile("lyrics", O.LyricsFile, C.Utf8Lyrics, O.Also.KeptBy())
                             : ReadTextFile("lyrics", O.LyricsFile);
   }
   if ((C.InfoGiven = Given("--info-file"))) C.Info = ReadTextFile("info", O.InfoFile);
@@ -199,41 +213,64 @@ int RunExportLRC(const std::string& File, const std::string& LRC) {
   return 0;
 }
 
-int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync) {
+int RunImportLRC(const std::string& File, const std::string& LRC, bool Sync, const Extras& Also) {
   if (LRC.size() > kShortStrCap)
     throw Failure{"cannot use " + Quoted(LRC) + ": path longer than " + std::to_string(kShortStrCap) + " bytes"};
   // Pipes, devices, folders and huge files are refused before anything is read.
   CheckLrcFile(LRC);
   Track T;
   T.Load(File, true);
+  TTrackTags Before;
+  if (Also.Any()) {
+    T.ReadFront();
+    Before = T.Tags;
+  }
+  const TStrings BeforeUtf8 = T.Utf8Lyrics;
   // The file the tag store's import takes: the LRC file, else the text file
   // of its name, read as lyrics line by line.
   bool PlainText = false;
   const std::string Found = T.Tag.LRCFileFor(LRC, PlainText);
   if (Found.empty()) throw Failure{"cannot read " + Quoted(LRC) + ": " + SysError(ENOENT)};
-  std::string Text = ReadWholeFile(Found, kMaxTextFile);
-  std::size_t Lost = 0;
   TTrackTags& Tags = T.Tags;
   if (PlainText) {
-    Tags.Lyrics = SplitTextLines(Text);
+    Tags.Lyrics = SplitTextLines(ReadWholeFile(Found, kMaxTextFile));
     Tags.Info.clear();
-    Lost = DecodeTextLines(Tags.Lyrics);
+    const std::size_t Lost = Also.Any() ? DecodeKeepingUtf8(Tags.Lyrics, T.Utf8Lyrics) : DecodeTextLines(Tags.Lyrics);
     BlankZeroBytes("LRC file", Tags.Lyrics);
+    if (Also.Any())
+      WarnKept("LRC file", Lost, Also.KeptBy());
+    else
+      WarnLost("LRC file", Lost);
   } else {
-    Lost = DecodeText(Text);
+    std::string Text = ReadWholeFile(Found, kMaxTextFile);
+    std::string Utf8 = Text;
+    const std::size_t Lost = DecodeText(Text);
+    if (Also.Any()) {
+      // The same lines with every character, for the frames and the .lrc file:
+      // a file the import did not decode is in the code page.
+      if (Utf8 == Text)
+        Utf8 = AnsiToUtf8(Utf8);
+      else if (Utf8.starts_with("\xEF\xBB\xBF"))
+        Utf8.erase(0, 3);
+      std::replace(Utf8.begin(), Utf8.end(), '\0', ' ');
+      T.Utf8Lyrics = ParseLRC(Utf8).Lyrics;
+    }
     BlankZeroBytes("LRC file", Text);
     TLRCText Lrc = ParseLRC(Text);
     if (Lrc.WordStamps > 0) Warn("LRC file: " + std::to_string(Lrc.WordStamps) + " word time stamp(s) removed");
+    if (Also.Any())
+      WarnKept("LRC file", Lost, Also.KeptBy());
+    else
+      WarnLost("LRC file", Lost);
     // The track's artist and title where they have a value, else the file's.
     if (Tags.Artist.empty()) Tags.Artist = std::move(Lrc.Artist);
     if (Tags.Title.empty()) Tags.Title = std::move(Lrc.Title);
     Tags.Lyrics = std::move(Lrc.Lyrics);
     Tags.Info = std::move(Lrc.Info);
   }
-  WarnLost("LRC file", Lost);
   CheckLines("lyrics", Tags.Lyrics);
   CheckLines("info", Tags.Info);
-  T.Save(2, Sync);
+  SaveWithExtras(T, 2, Sync, Also, Before, BeforeUtf8);
   return 0;
 }
 
@@ -287,14 +324,7 @@ int main(int argc, char** argv) {
   Set->add_flag("--no-sync", S.NoSync,
                 "Do not wait for the disk (batch work): a killed program still loses nothing, "
                 "a power cut may");
-  Set->add_flag("--id3v2-lyrics", S.Also.ID3v2,
-                "Also write the lyrics into the ID3v2 tag at the track's start (USLT, and SYLT when lines "
-                "have time stamps), in any script; a first such save writes the whole track anew");
-  auto* LrcFlag = Set->add_flag("--lrc-file", S.Also.LrcFile,
-                                "Also write the lyrics to the .lrc file beside the track (UTF-8), for players "
-                                "that load one");
-  Set->add_flag("--force", S.Also.Force, "With --lrc-file, replace a .lrc file that holds other lyrics")
-      ->needs(LrcFlag);
+  AddExtrasOptions(*Set, S.Also, true);
   double LockWait = TMP3TagFile::LockTimeout() / 1000.0;
   Set->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving a track (default 2)")
       ->check(CLI::Range(0.0, 600.0));
@@ -312,6 +342,8 @@ int main(int argc, char** argv) {
   Import->add_option("FILE", File, "MP3 track")->required();
   Import->add_option("LRC", LRC, "LRC file")->required();
   Import->add_flag("--no-sync", ImportNoSync, "Do not wait for the disk (see set)");
+  Extras ImportAlso;
+  AddExtrasOptions(*Import, ImportAlso, false);
   Import->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
       ->check(CLI::Range(0.0, 600.0));
 
@@ -334,10 +366,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(-3600.0, 3600.0));
   Shift->add_flag("--no-sync", ShiftNoSync, "Do not wait for the disk (see set)");
   Extras ShiftAlso;
-  Shift->add_flag("--id3v2-lyrics", ShiftAlso.ID3v2, "Also write the moved lyrics into the ID3v2 tag (see set)");
-  auto* ShiftLrc = Shift->add_flag("--lrc-file", ShiftAlso.LrcFile, "Also write them to the .lrc file (see set)");
-  Shift->add_flag("--force", ShiftAlso.Force, "With --lrc-file, replace a .lrc file that holds other lyrics")
-      ->needs(ShiftLrc);
+  AddExtrasOptions(*Shift, ShiftAlso, false);
   Shift->add_option("--lock-wait", LockWait, "Seconds to wait for another program saving it (default 2)")
       ->check(CLI::Range(0.0, 600.0));
 
@@ -387,7 +416,7 @@ int main(int argc, char** argv) {
     }
     if (Set->parsed()) return RunSet(S, *Set);
     if (Export->parsed()) return RunExportLRC(File, LRC);
-    if (Import->parsed()) return RunImportLRC(File, LRC, !ImportNoSync);
+    if (Import->parsed()) return RunImportLRC(File, LRC, !ImportNoSync, ImportAlso);
     if (Shift->parsed()) return RunShift(File, ShiftBy, !ShiftNoSync, ShiftAlso);
     if (FetchCmd->parsed()) return RunLyricsFetch(Fetch);
     if (PublishCmd->parsed()) return RunLyricsPublish(Publish);

@@ -41,6 +41,13 @@ void WarnLost(std::string_view Field, std::size_t Lost) {
          std::to_string(AnsiCodePage()) + ", replaced by '?'");
 }
 
+void WarnKept(std::string_view Field, std::size_t Lost, std::string_view KeptBy) {
+  if (Lost > 0)
+    Warn(std::string(Field) + ": " + std::to_string(Lost) + " character(s) not in code page " +
+         std::to_string(AnsiCodePage()) + " are kept whole in " + std::string(KeptBy) +
+         "; the Lyrics3 tag has '?' in their place");
+}
+
 std::string ToAnsi(std::string_view Field, std::string_view Utf8) {
   std::size_t Lost = 0;
   std::string S = Utf8ToAnsi(Utf8, &Lost);

@@ -122,23 +122,24 @@ TStrings ReadTextFile(std::string_view Field, const std::string& Name) {
   return Lines;
 }
 
-TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8, std::string_view KeptBy) {
-  const std::string Data = ReadWholeFile(Name, kMaxTextFile);
-  RefuseUtf16(Name, Data);
-  Utf8 = SplitTextLines(Data);
-  TStrings Lines = Utf8;
+std::size_t DecodeKeepingUtf8(TStrings& Lines, TStrings& Utf8) {
+  Utf8 = Lines;
   const std::size_t Lost = DecodeTextLines(Lines);
   // The import's rule tells a UTF-8 file from a code-page one.
   if (!Utf8.empty() && Utf8.front().starts_with("\xEF\xBB\xBF")) Utf8.front().erase(0, 3);
   const bool WasUtf8 = Lost > 0 || !std::equal(Lines.begin(), Lines.end(), Utf8.begin(), Utf8.end());
   if (!WasUtf8)
     for (auto& L : Utf8) L = AnsiToUtf8(L);
-  if (Lost > 0)
-    Warn(std::string(Field) + ": " + std::to_string(Lost) + " character(s) not in code page " +
-         std::to_string(AnsiCodePage()) + " are kept whole in " + std::string(KeptBy) +
-         "; the Lyrics3 tag has '?' in their place");
-  BlankZeroBytes(Field, Lines);
   for (auto& L : Utf8) std::replace(L.begin(), L.end(), '\0', ' ');
+  return Lost;
+}
+
+TStrings ReadTextFile(std::string_view Field, const std::string& Name, TStrings& Utf8, std::string_view KeptBy) {
+  const std::string Data = ReadWholeFile(Name, kMaxTextFile);
+  RefuseUtf16(Name, Data);
+  TStrings Lines = SplitTextLines(Data);
+  WarnKept(Field, DecodeKeepingUtf8(Lines, Utf8), KeptBy);
+  BlankZeroBytes(Field, Lines);
   CutLines(Field, Lines, kMaxLineRead);
   return Lines;
 }
