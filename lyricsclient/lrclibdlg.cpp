@@ -47,6 +47,12 @@ std::string Thousands(std::size_t N) {
 
 enum TColumn { ColArtist, ColAlbum, ColTitle, ColLength, ColSynced, ColInstrumental, ColCount };
 
+// The names share the width; the short columns take what their texts need.
+void SizeColumnsToFit(QHeaderView* Header) {
+  for (int C : {ColArtist, ColAlbum, ColTitle}) Header->setSectionResizeMode(C, QHeaderView::Stretch);
+  for (int C : {ColLength, ColSynced, ColInstrumental}) Header->setSectionResizeMode(C, QHeaderView::ResizeToContents);
+}
+
 }  // namespace
 
 QComboBox* NewSourceBox(const TLyricsSources& Sources, TLyricsSource Current, QWidget* Parent) {
@@ -101,11 +107,7 @@ TLrclibSearch::TLrclibSearch(const TLyricsSources& Sources, double TrackSeconds,
   Table->setSelectionMode(QAbstractItemView::SingleSelection);
   Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   Table->verticalHeader()->hide();
-  // The names share the width; the short columns take what their texts need.
-  for (int C : {ColArtist, ColAlbum, ColTitle})
-    Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::Stretch);
-  for (int C : {ColLength, ColSynced, ColInstrumental})
-    Table->horizontalHeader()->setSectionResizeMode(C, QHeaderView::ResizeToContents);
+  SizeColumnsToFit(Table->horizontalHeader());
   Preview = new QPlainTextEdit(this);
   Preview->setReadOnly(true);
   Preview->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -173,13 +175,13 @@ void TLrclibSearch::SearchBtnClick() {
       [this, Job] { SearchEnded(*Job); });
 }
 
-void TLrclibSearch::SearchEnded(const TJob& Job) {
+void TLrclibSearch::SearchEnded(TJob& Job) {
   SearchBtn->setEnabled(true);
   if (!Job.Outcome) {
     Status->setText(Q(Job.Outcome.Text));  // the last list stays
     return;
   }
-  FRecords = Job.Records;
+  FRecords = std::move(Job.Records);
   ShowRecords();
   if (FRecords.empty()) {
     Status->setText(Q("No lyrics on LRCLIB for " + lrclib::TrackText(Title->text().trimmed().toStdString(),
@@ -196,6 +198,11 @@ void TLrclibSearch::SearchEnded(const TJob& Job) {
 }
 
 void TLrclibSearch::ShowRecords() {
+  // While columns size themselves, every cell set measures every row's text
+  // again (the next cell's repaint runs the resize the last one asked for):
+  // 20 rows took 10 ms. The columns keep their widths while filling and are
+  // sized once after.
+  Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   Table->clearContents();
   Table->setRowCount(static_cast<int>(FRecords.size()));
   for (std::size_t I = 0; I < FRecords.size(); ++I) {
@@ -215,6 +222,7 @@ void TLrclibSearch::ShowRecords() {
       Table->setItem(Row, C, Item);
     }
   }
+  SizeColumnsToFit(Table->horizontalHeader());
 }
 
 int TLrclibSearch::Selected() const {

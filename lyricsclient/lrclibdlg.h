@@ -76,7 +76,7 @@ class TLrclibSearch : public QDialog {
     lrclib::TOutcome Outcome;
     std::vector<lrclib::TRecord> Records;
   };
-  void SearchEnded(const TJob& Job);
+  void SearchEnded(TJob& Job);
   void ShowRecords();
   void ShowPreview();
   // The selected record's lines of one kind, through the code page; Lost

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -86,6 +87,22 @@ TEST_F(LrclibGui, TableSelectsTheBestRecordAndPreviewsItsSyncedLyrics) {
   EXPECT_EQ(D.FoundTitle, "Blue Sky");
   EXPECT_EQ(D.FoundArtist, "Red River");
   EXPECT_EQ(D.FoundAlbum, "First Light");
+}
+
+TEST_F(LrclibGui, TheColumnsFitTheirTextsAndFollowTheWindow) {
+  Service.Add({7, "Long Night", "Red River", "", 1e9, false, "Dark", std::nullopt});
+  TLrclibSearch D(Sources, 187);
+  D.show();
+  Search(D, "Long Night");
+  ASSERT_EQ(D.Table->rowCount(), 1);
+  QHeaderView* H = D.Table->horizontalHeader();
+  ASSERT_EQ(D.Table->item(0, 3)->text(), "16666666:40");
+  EXPECT_GE(H->sectionSize(3), D.Table->fontMetrics().horizontalAdvance("16666666:40")) << "the whole length shows";
+  for (int C : {3, 4, 5}) EXPECT_EQ(H->sectionResizeMode(C), QHeaderView::ResizeToContents);
+  for (int C : {0, 1, 2}) EXPECT_EQ(H->sectionResizeMode(C), QHeaderView::Stretch);
+  D.resize(D.width() + 200, D.height());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(H->length(), D.Table->viewport()->width()) << "the names take the new width";
 }
 
 TEST_F(LrclibGui, PlainOnlyInstrumentalAndTheCodePage) {
