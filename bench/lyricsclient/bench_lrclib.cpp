@@ -6,7 +6,9 @@
 //   2. the same in the dialog: the time from pressing "Search" until the
 //      best record is selected and previewed, less the time the request
 //      alone takes (the same address fetched by the internet layer): what a
-//      search adds to the network time; goal <= 5 ms.
+//      search adds to the network time; goal <= 5 ms. Shown as well: the
+//      same until the window has painted the rows and the preview (the
+//      pending repaint run), what the user waits for before seeing them.
 //
 //   bench_lrclib [ROUNDS]     default 200
 #include "fakelrclib.h"
@@ -98,7 +100,7 @@ int main(int argc, char** argv) {
   Report("20 records read, best chosen, rows and preview made", Parse, "<= 1");
 
   // ---- 2. A whole search in the dialog, and the request alone.
-  std::vector<double> Fetch, Dialog;
+  std::vector<double> Fetch, Dialog, Painted;
   TLyricsSources Sources;
   Sources.Lrclib = Server;
   TLrclibSearch D(Sources, 187);
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
     D.SearchBtn->click();
     Loop.exec();
     Dialog.push_back(static_cast<double>(T.nsecsElapsed()) / 1e6);
-    QCoreApplication::processEvents();  // the search's last events
+    QCoreApplication::processEvents();  // the search's last events: the repaint
+    Painted.push_back(static_cast<double>(T.nsecsElapsed()) / 1e6);
     if (D.Selected() < 0) {
       std::printf("the search selected nothing\n");
       return 1;
@@ -127,9 +130,12 @@ int main(int argc, char** argv) {
   }
   Report("the request alone (internet layer)", Fetch, "");
   Report("Search pressed until the best record is previewed", Dialog, "");
+  Report("... and painted", Painted, "");
   std::sort(Fetch.begin(), Fetch.end());
   std::sort(Dialog.begin(), Dialog.end());
+  std::sort(Painted.begin(), Painted.end());
   std::printf("%-52s %5s  %9.3f  %9s   %s\n", "what a search adds (median difference)", "",
               Dialog[Dialog.size() / 2] - Fetch[Fetch.size() / 2], "", "<= 5");
+  std::printf("%-52s %5s  %9.3f\n", "... with the paint", "", Painted[Painted.size() / 2] - Fetch[Fetch.size() / 2]);
   return Sink == 0;
 }
