@@ -35,6 +35,25 @@ std::string FolderOf(const std::string& Path) {
   return Slash == 0 ? "/" : Path.substr(0, Slash);
 }
 
+// Where A and B, both Size bytes, first differ (Size: nowhere), and where
+// their last difference ends (From: nowhere past From); whole blocks compared
+// at once, as a tag mostly stays the same.
+constexpr std::size_t kCompareBlock = 256;
+
+std::size_t FirstDifference(const char* A, const char* B, std::size_t Size) {
+  std::size_t I = 0;
+  while (Size - I >= kCompareBlock && std::memcmp(A + I, B + I, kCompareBlock) == 0) I += kCompareBlock;
+  while (I < Size && A[I] == B[I]) ++I;
+  return I;
+}
+
+std::size_t LastDifferenceEnd(const char* A, const char* B, std::size_t From, std::size_t To) {
+  while (To - From >= kCompareBlock && std::memcmp(A + To - kCompareBlock, B + To - kCompareBlock, kCompareBlock) == 0)
+    To -= kCompareBlock;
+  while (To > From && A[To - 1] == B[To - 1]) --To;
+  return To;
+}
+
 std::string Megabytes(int64_t Bytes) {
   char Buf[32];
   std::snprintf(Buf, sizeof Buf, "%.1f MB", static_cast<double>(Bytes) / 1e6);
@@ -57,9 +76,10 @@ bool TMP3TagWriteFile::SaveWithFront(int64_t Start, const std::string& NewArea) 
   const int64_t NewSize = static_cast<int64_t>(Plan.NewBytes.size());
   if (NewSize != Plan.OldSize) return RewriteTrack(Plan.OldSize, Plan.NewBytes, Start, NewArea);
   // In place: only the bytes that differ go through the journal.
-  std::size_t From = 0, To = Plan.NewBytes.size();
-  while (From < To && Plan.NewBytes[From] == Plan.OldBytes[From]) ++From;
-  while (To > From && Plan.NewBytes[To - 1] == Plan.OldBytes[To - 1]) --To;
+  const char* const New = Plan.NewBytes.data();
+  const char* const Old = Plan.OldBytes.data();
+  const std::size_t From = FirstDifference(New, Old, Plan.NewBytes.size());
+  const std::size_t To = LastDifferenceEnd(New, Old, From, Plan.NewBytes.size());
   if (To - From > static_cast<std::size_t>(kJournalMaxFront)) {
     FSaveDetail = "the tag at the track's start is too large to rewrite";
     return Fail(TSaveError::Front, EFBIG);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+struct TID3v2Lyrics;
+
 namespace id3v2 {
 
 inline constexpr std::size_t kHeaderSize = 10;
@@ -57,6 +59,9 @@ int64_t DeclaredSize(std::string_view Bytes);
 
 // Walks the tag at the start of Region (see ParseID3v2Lyrics).
 TLayout Walk(std::string_view Region);
+
+// The lyrics frames of a walked tag (see ParseID3v2Lyrics).
+::TID3v2Lyrics ParseLayout(const TLayout& L);
 
 // Reads the tag at the start of the open file Fd (FileSize bytes): its header,
 // and when the size it declares fits the file and the cap, the rest. Size gets

@@ -40,9 +40,10 @@ const char* Unreadable(const TFrame& F, int Major) {
 
 }  // namespace
 
-TID3v2Lyrics ParseID3v2Lyrics(std::string_view Region) {
+TID3v2Lyrics ParseID3v2Lyrics(std::string_view Region) { return id3v2::ParseLayout(Walk(Region)); }
+
+TID3v2Lyrics id3v2::ParseLayout(const TLayout& L) {
   TID3v2Lyrics R;
-  const TLayout L = Walk(Region);
   R.Present = L.Present;
   R.Version = L.Major;
   R.Size = L.Size;

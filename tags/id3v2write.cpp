@@ -18,12 +18,11 @@ bool IsLanguage(const std::string& L) {
   return true;
 }
 
-// The new lyrics frames as TagLib renders them for version Major.
-// An empty USLT stands for no lyrics where the tag had some (so that a second
-// save finds it again, and no other frame in its place).
-std::string NewFrames(const TID3v2LyricsUpdate& Update, int Major, const std::string& Language, bool EmptyUslt) {
-  const std::string Text = LrcToUsltText(Update.Lines);
-  const std::vector<TSyltEntry> Entries = Update.Synced ? LrcToSyltEntries(Update.Lines) : std::vector<TSyltEntry>{};
+// The new lyrics frames (Text and Entries) as TagLib renders them for
+// version Major. An empty USLT stands for no lyrics where the tag had some
+// (so that a second save finds it again, and no other frame in its place).
+std::string NewFrames(const std::string& Text, const std::vector<TSyltEntry>& Entries, int Major,
+                      const std::string& Language, bool EmptyUslt) {
   if (Text.empty() && Entries.empty() && !EmptyUslt) return {};
   using namespace TagLib;
   ID3v2::Tag Tag;  // owns the frames
@@ -58,15 +57,17 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
   Out.clear();
   for (const auto& Line : Update.Lines)
     if (!IsUtf8(Line)) return Why = "the lyrics are not UTF-8 text", false;
+  const std::string Text = LrcToUsltText(Update.Lines);
+  const std::vector<TSyltEntry> Entries = Update.Synced ? LrcToSyltEntries(Update.Lines) : std::vector<TSyltEntry>{};
   int Major = 3;
   uint8_t Flags = 0;
   std::string Language = "eng", Kept;
   bool HadUslt = false;
   if (!Old.empty()) {
-    const TID3v2Lyrics R = ParseID3v2Lyrics(Old);
+    const TLayout L = Walk(Old);
+    const TID3v2Lyrics R = ParseLayout(L);
     if (!R.Present) return Why = "the track does not start with an ID3v2 tag", false;
     if (!R.Complete) return Why = "its ID3v2 tag cannot be read completely: " + R.Why, false;
-    const TLayout L = Walk(Old);
     if (L.Major == 2) return Why = "an ID3v2.2 tag is not rewritten", false;
     Major = L.Major;
     Flags = L.Flags & kExperimental;  // unsynchronisation, extended header and footer are not written
@@ -86,14 +87,13 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
     for (const auto& S : R.Sylt)
       SyltGoes.push_back(S.ContentType == 1 && S.Description.empty() && S.Language == Language);
     // A tag that holds these lyrics already, in frames of ours, stays as it is.
-    const std::vector<TSyltEntry> Entries = Update.Synced ? LrcToSyltEntries(Update.Lines) : std::vector<TSyltEntry>{};
     std::vector<const TSyltFrame*> Ours;
     for (std::size_t I = 0; I < R.Sylt.size(); ++I)
       if (SyltGoes[I]) Ours.push_back(&R.Sylt[I]);
     const bool SameSylt =
         Entries.empty() ? Ours.empty() : Ours.size() == 1 && Ours[0]->Format == 2 && Ours[0]->Entries == Entries;
-    if (HadUslt && SameSylt && R.Uslt[UsltGoes].Description.empty() &&
-        R.Uslt[UsltGoes].Text == LrcToUsltText(Update.Lines) && static_cast<int64_t>(Old.size()) == OldSpace) {
+    if (HadUslt && SameSylt && R.Uslt[UsltGoes].Description.empty() && R.Uslt[UsltGoes].Text == Text &&
+        static_cast<int64_t>(Old.size()) == OldSpace) {
       Out.assign(Old);
       return true;
     }
@@ -108,9 +108,9 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
       if (FramesUnsynced) Kept[At + 9] = static_cast<char>(Kept[At + 9] | 0x02);
     }
   }
-  const std::string Frames = Kept + NewFrames(Update, Major, Language, HadUslt);
-  if (Frames.empty() && Old.empty()) return true;  // nothing to write and no tag: none
-  const int64_t Used = static_cast<int64_t>(kHeaderSize + Frames.size());
+  const std::string New = NewFrames(Text, Entries, Major, Language, HadUslt);
+  if (Kept.empty() && New.empty() && Old.empty()) return true;  // nothing to write and no tag: none
+  const int64_t Used = static_cast<int64_t>(kHeaderSize + Kept.size() + New.size());
   int64_t Size = OldSpace;
   if (OldSpace <= 0 || Used > OldSpace) {
     Size = Used + kID3v2MinPadding;
@@ -125,7 +125,8 @@ bool RenderID3v2Lyrics(std::string_view Old, int64_t OldSpace, const TID3v2Lyric
   Out += '\0';
   Out += static_cast<char>(Flags);
   Out += SyncSafeBytes(static_cast<uint32_t>(Size - static_cast<int64_t>(kHeaderSize)));
-  Out += Frames;
+  Out += Kept;
+  Out += New;
   Out.resize(static_cast<std::size_t>(Size), '\0');
   return true;
 }
