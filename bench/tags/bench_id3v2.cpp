@@ -110,12 +110,17 @@ std::string RoomyTag() {
   return Out;
 }
 
+// A save of the sample tags with the lyrics Lrc (by default the sample's),
+// in the tag area and, WithID3v2, in the ID3v2 tag.
 bool Save(const std::string& Path, bool WithID3v2, const std::vector<std::string>* Lrc = nullptr) {
   TMP3TagWriteFile F;
   F.SetFileName(Path);
   TID3v2LyricsWriter W({Lrc ? *Lrc : GLrc, true});
   if (WithID3v2) F.SetFrontBuilder(&W);
-  return SaveTrackTags(F, GTag);
+  if (!Lrc) return SaveTrackTags(F, GTag);
+  TSampleTag T = GTag;
+  T.Lyrics.assign(Lrc->begin(), Lrc->end());
+  return SaveTrackTags(F, T);
 }
 
 bool CopySparseAndSync(const std::string& From, const std::string& To) {
@@ -160,18 +165,37 @@ int main(int argc, char** argv) {
     if (Folder.empty()) continue;
     const std::string P = Folder + "/inplace.mp3";
     MakeTrack(P, RoomyTag(), 4 << 20, false);
-    Save(P, true);  // settles the tag: every timed save writes the same bytes
-    // The lyrics in the tag as they are, and changed at every save (one
-    // line more or less: the tag keeps fitting).
+    // The lyrics the track holds, in both tags, and another set (one line
+    // more: the ID3v2 tag keeps fitting). An unchanged save writes the set the
+    // track holds; a changed one switches to the other. Today's save with
+    // changed lyrics leaves the ID3v2 tag behind, which the next unchanged
+    // save catches up before it is timed: every timed save of a row finds
+    // the track in the same state.
     std::vector<std::string> Other = GLrc;
     Other.push_back("[03:50]one more line");
-    int Turn = 0;
-    const auto T = Time({{{}, [&] { return Save(P, true); }},
-                         {{}, [&] { return Save(P, true, ++Turn % 2 ? &Other : &GLrc); }},
-                         {{}, [&] { return Save(P, false); }}},
+    const std::vector<std::string>* Held = &GLrc;
+    const auto Switch = [&] { Held = Held == &GLrc ? &Other : &GLrc; };
+    bool Behind = true;
+    const auto T = Time({{[&] {
+                            if (Behind) Save(P, true, Held);
+                            Behind = false;
+                          },
+                          [&] { return Save(P, true, Held); }},
+                         {{}, [&] { return Save(P, false, Held); }},
+                         {{},
+                          [&] {
+                            Switch();
+                            return Save(P, true, Held);
+                          }},
+                         {{},
+                          [&] {
+                            Switch();
+                            Behind = true;
+                            return Save(P, false, Held);
+                          }}},
                         GRuns);
-    Row((std::string("in-place save, 4 MB, ") + Where).c_str(), T[0], T[2], 2.0);
-    Row((std::string("  lyrics changed, ") + Where).c_str(), T[1], T[2], 2.0);
+    Row((std::string("in-place save, 4 MB, ") + Where).c_str(), T[0], T[1], 2.0);
+    Row((std::string("  lyrics changed, ") + Where).c_str(), T[2], T[3], 2.0);
   }
 
   // Growing, against cp --sparse=always + fsync.
