@@ -2,8 +2,8 @@
 //
 // The input becomes a whole track file, read as the editor loads it
 // (ReadTrackTags: ID3v1, then, only with an ID3v1 tag, Lyrics3 with all
-// lists), and where the tag area starts. Every read is compared with a plain model of
-// the reading rules, written here from the format description. The track is
+// lists), and where the tag area starts. Every read is compared with the plain
+// reading of the same bytes (tests/common/tagmodel.h). The track is
 // saved as a version 1 tag and through WriteID3V1Tag (checked byte by byte),
 // and saved with WriteLyrics3 version 2 and read again, several rounds:
 //  - a refused save leaves the file as it was; a save never touches the bytes
@@ -26,9 +26,9 @@
 #include <unistd.h>
 
 #include "fuzzfiles.h"
-#include "support/strutil.h"
 #include "tags/mp3check.h"
 #include "tags/tracktags.h"
+#include "tests/common/tagmodel.h"
 
 namespace {
 
@@ -115,166 +115,12 @@ void CheckRead(const TRead& R, const std::string& File) {
   }
 }
 
-// ---- Model of the reading rules.
-
-// Bytes up to the first zero, without codes 0..32 at either end.
-std::string FieldText(std::string_view Bytes) {
-  return TrimStr(Bytes.substr(0, std::min(Bytes.find('\0'), Bytes.size())));
-}
-
-TStrings SplitLinesModel(std::string_view Text) {
-  Text = Text.substr(0, std::min(Text.find('\0'), Text.size()));
-  TStrings List;
-  std::size_t P = 0;
-  for (;;) {
-    std::size_t Cr = Text.find('\r', P);
-    if (Cr == std::string_view::npos) {
-      List.emplace_back(Text.substr(P));
-      return List;
-    }
-    std::size_t End = Cr - P > 500 ? P + 500 : Cr;
-    if (End != P) {
-      while (End > P && static_cast<unsigned char>(Text[End]) <= 32) --End;
-      ++End;
-    }
-    std::string Line(Text.substr(P, End - P));
-    for (char& C : Line)
-      if (static_cast<unsigned char>(C) < 32) C = ' ';
-    List.push_back(Line);
-    P = Cr + 1;
-    if (P < Text.size() && Text[P] == '\n') ++P;
-    if (P >= Text.size()) return List;
-  }
-}
-
-std::string ImageItemModel(std::string Line) {
-  Line = Line.substr(0, 257);  // a 255-character item with its tabs as "||"
-  std::size_t Bar = Line.find("||");
-  if (Bar == std::string::npos) return Line;
-  std::string File = Line.substr(0, Bar), Rest = Line.substr(Bar + 2), Item;
-  if (File.empty()) File = " ";
-  std::size_t Bar2 = Rest.find("||");
-  if (Bar2 != std::string::npos) {
-    std::string Desc = Rest.substr(0, Bar2);
-    Rest = Rest.substr(Bar2 + 2);
-    Item = File + "\t" + (Desc.empty() ? " " : Desc);
-  } else {
-    Item = File;
-  }
-  return (Item + "\t" + Rest).substr(0, 255);
-}
-
-TRead ReadModel(const std::string& F) {
-  TRead M;
-  const int64_t N = static_cast<int64_t>(F.size());
-  auto At = [&](int64_t Ofs, int64_t Len) {  // bytes at Ofs, fewer at the end
-    return std::string_view(F).substr(static_cast<std::size_t>(Ofs), static_cast<std::size_t>(Len));
-  };
-  M.HasID3 = HasTag(F);
-  if (M.HasID3) std::memcpy(M.Block.data(), F.data() + N - 128, 128);
-  auto LongRule = [&](std::size_t Ofs, const std::string& Ext) {
-    if (!M.HasID3) return std::string();
-    std::string Short = FieldText(std::string_view(reinterpret_cast<const char*>(M.Block.data()) + Ofs, 30));
-    if (!Ext.empty() && FieldText(std::string_view(Ext).substr(0, 30)) == Short) return Ext;
-    return Short;
-  };
-  if (N >= 137 && At(N - 137, 9) == "LYRICSEND") {
-    int64_t Avail = N - 128, Window = Avail < 5111 ? Avail : 5100;
-    if (Window > 0) {
-      M.AreaStart = Avail - Window;
-      std::string_view Block = At(M.AreaStart, Window);
-      std::size_t J = Block.find("LYRICSBEGIN");
-      if (J == std::string_view::npos) {
-        M.AreaStart = N - 137;
-      } else {
-        M.Lyrics3Ver = 1;
-        M.Lyrics = SplitLinesModel(Block.substr(J + 11, Block.size() - 9 - (J + 11)));
-        M.AreaStart += static_cast<int64_t>(J);
-      }
-    }
-  } else if (N >= 137 && At(N - 137, 9) == "LYRICS200") {
-    M.Lyrics3Ver = 2;
-    int32_t TagSize = 0;
-    if (N >= 143) {
-      M.AreaStart = N - 143;
-      TagSize = ValueOf(At(N - 143, 6));
-    }
-    if (TagSize >= 9 && N - 143 - TagSize >= 0) {
-      M.AreaStart = N - 143 - TagSize;
-      int64_t Pos = M.AreaStart;
-      if (UpperStr(At(Pos, 11)) != "LYRICSBEGIN") {
-        M.AreaStart = N - 143;
-      } else {
-        Pos += 11;
-        // Whole only with headers of three letters and five digits and fields
-        // ending at the size field; else the size field is the start.
-        auto IsHeader = [](std::string_view H) {
-          for (int I = 0; I < 8; ++I) {
-            const char C = H[I];
-            const bool Ok = I < 3 ? (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z') : C >= '0' && C <= '9';
-            if (!Ok) return false;
-          }
-          return true;
-        };
-        for (int64_t Consumed = 0; Consumed < TagSize - 11;) {
-          std::string_view Header = At(Pos, 8);
-          if (Consumed + 8 > TagSize - 11 || Header.size() < 8 || !IsHeader(Header)) {
-            M.AreaStart = N - 143;
-            break;
-          }
-          Pos += 8;
-          Consumed += 8;
-          std::string Id = UpperStr(Header.substr(0, 3));
-          int32_t Size = ValueOf(Header.substr(3, 5));
-          if (Size <= 0) continue;
-          std::string_view Data = At(Pos, Size);
-          if (Consumed + Size > TagSize - 11 || Data.size() < static_cast<std::size_t>(Size)) {
-            M.AreaStart = N - 143;
-            break;
-          }
-          Pos += Size;
-          Consumed += Size;
-          std::string First250(Data.substr(0, 250));
-          if (Id == "LYR")
-            M.Lyrics = SplitLinesModel(Data);
-          else if (Id == "INF")
-            M.Info = SplitLinesModel(Data);
-          else if (Id == "AUT")
-            M.Author = First250;
-          else if (Id == "IMG") {
-            M.Images = SplitLinesModel(Data);
-            for (auto& L : M.Images) L = ImageItemModel(L);
-          } else if (Id == "EAL" || Id == "EAR" || Id == "ETT") {
-            std::size_t Ofs = Id == "EAL" ? 63 : Id == "EAR" ? 33 : 3;
-            std::string& Ext = Id == "EAL" ? M.ExtAlbum : Id == "EAR" ? M.ExtArtist : M.ExtTitle;
-            Ext = LongRule(Ofs, First250);
-            if (Ext.size() <= 30) Ext.clear();
-          }
-        }
-      }
-    }
-  }
-  if (M.AreaStart == -1) M.AreaStart = N < 128 ? N : M.HasID3 ? N - 128 : N;
-  M.Title = LongRule(3, M.ExtTitle);
-  M.Artist = LongRule(33, M.ExtArtist);
-  M.Album = LongRule(63, M.ExtAlbum);
-  // Without an ID3v1 tag the editor reads no Lyrics3 tag either.
-  if (!M.HasID3) {
-    static_cast<TTrackTags&>(M) = TTrackTags{};
-    return M;
-  }
-  const auto* Image = reinterpret_cast<const char*>(M.Block.data());
-  M.Year = FieldText(std::string_view(Image + 93, 4));
-  M.Comment = FieldText(std::string_view(Image + 97, 30));
-  M.Genre = M.Block[127];
-  M.TagStart = M.AreaStart;
-  return M;
-}
-
-void CheckModel(const TRead& R, const TRead& M) {
-  FUZZ_CHECK(R.Block == M.Block);
+// The read matches the plain reading of the same bytes.
+void CheckModel(const TRead& R, const std::string& File) {
+  const tagmodel::TTail M = tagmodel::ReadTail(File);
+  FUZZ_CHECK(R.Block == M.Id3Block);
   FUZZ_CHECK(R.AreaStart == M.AreaStart);
-  FUZZ_CHECK(static_cast<const TTrackTags&>(R) == static_cast<const TTrackTags&>(M));
+  FUZZ_CHECK(static_cast<const TTrackTags&>(R) == tagmodel::TrackTagsOf(M));
 }
 
 bool SameButLast(const TStrings& A, const TStrings& B) {
@@ -364,7 +210,7 @@ void CheckOtherWrites(const std::string& File0) {
     FUZZ_CHECK(After.compare(Start, Area.size(), Area) == 0);
     TMP3TagWriteFile Back;
     TRead B = Load(Back, false);
-    CheckModel(B, ReadModel(After));
+    CheckModel(B, After);
     if (!Text.empty()) FUZZ_CHECK(B.Lyrics3Ver == 1);  // a version 1 tag written is found again
   }
 
@@ -381,7 +227,7 @@ void CheckOtherWrites(const std::string& File0) {
   FUZZ_CHECK(After.compare(0, Keep, File0, 0, Keep) == 0);
   FUZZ_CHECK(std::memcmp(After.data() + Keep, Expected.data(), 128) == 0);
   TMP3TagWriteFile Back2;
-  CheckModel(Load(Back2, false), ReadModel(After));
+  CheckModel(Load(Back2, false), After);
 }
 
 }  // namespace
@@ -394,14 +240,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   TMP3TagWriteFile Rec1;
   TRead R1 = Load(Rec1, true);
   CheckRead(R1, File0);
-  CheckModel(R1, ReadModel(File0));
+  CheckModel(R1, File0);
 
   std::string File1;
   if (!Save(Rec1, R1, File0, File1)) return 0;
   TMP3TagWriteFile Rec2;
   TRead R2 = Load(Rec2, false);
   CheckRead(R2, File1);
-  CheckModel(R2, ReadModel(File1));
+  CheckModel(R2, File1);
   FUZZ_CHECK(R2.HasID3);
   CheckSameTag(R1, R2);
   FUZZ_CHECK(SameButLast(R1.Lyrics, R2.Lyrics));
@@ -412,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   TMP3TagWriteFile Rec3;
   TRead R3 = Load(Rec3, false);
   CheckRead(R3, File2);
-  CheckModel(R3, ReadModel(File2));
+  CheckModel(R3, File2);
   CheckSameTag(R2, R3);
   FUZZ_CHECK(R3.Block == R2.Block);
   FUZZ_CHECK(R3.Lyrics == R2.Lyrics);
@@ -422,7 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   if (!Save(Rec3, R3, File2, File3)) return 0;
   TMP3TagWriteFile Rec4;
   TRead R4 = Load(Rec4, false);
-  CheckModel(R4, ReadModel(File3));
+  CheckModel(R4, File3);
   CheckSameTag(R3, R4);
   FUZZ_CHECK(R4.Images == R3.Images);
   std::string File4;

@@ -1,11 +1,10 @@
 // The reader holds the tag area in memory; its results must be exactly those of
-// reading the file piece by piece with seeks from the end. This test runs the
-// piece-by-piece reading over a byte string beside the real reader on many
-// generated tag areas, damaged ones included.
+// the plain reading of the same bytes (common/tagmodel.h). This test runs both
+// on many generated tag areas, damaged ones included.
 #include <map>
 #include <random>
 
-#include "support/strutil.h"
+#include "common/tagmodel.h"
 #include "tagfixture.h"
 #include "tags/tracktags.h"
 
@@ -20,168 +19,6 @@ struct TResult {
   TStrings Lyrics, Info, Images;
   std::string Author, ExtTitle, ExtArtist, ExtAlbum;
   bool operator==(const TResult&) const = default;
-};
-
-std::string FieldText(std::string_view S) {
-  std::size_t Z = S.find('\0');
-  return TrimStr(Z == std::string_view::npos ? S : S.substr(0, Z));
-}
-
-std::string ImageItem(std::string L) {
-  L = L.substr(0, 257);  // a 255-character item with its tabs as "||"
-  std::size_t P = L.find("||");
-  if (P == std::string::npos) return L;
-  std::string File = L.substr(0, P), Rest = L.substr(P + 2), Item;
-  if (File.empty()) File = " ";
-  std::size_t Q = Rest.find("||");
-  if (Q != std::string::npos) {
-    std::string Desc = Rest.substr(0, Q);
-    if (Desc.empty()) Desc = " ";
-    Item = File + "\t" + Desc;
-    Rest = Rest.substr(Q + 2);
-  } else {
-    Item = File;
-  }
-  return (Item + "\t" + Rest).substr(0, 255);
-}
-
-// Seek-and-read reading of a whole file F.
-class TModel {
- public:
-  explicit TModel(const std::string& F) : F(F), Size(int64_t(F.size())) {
-    Id3Valid = Size >= 128 && F.compare(F.size() - 128, 3, "TAG") == 0;
-  }
-
-  TResult Run() {
-    if (SeekEnd(137)) {
-      std::string M = Read(9);
-      if (M == "LYRICSEND")
-        R.Result = Version1();
-      else if (M == "LYRICS200")
-        R.Result = Version2();
-    }
-    if (R.Start == -1) {
-      if (!SeekEnd(128))
-        R.Start = Size;
-      else
-        R.Start = Read(3) == "TAG" ? Size - 128 : Size;
-    }
-    return R;
-  }
-
- private:
-  bool SeekEnd(int64_t Back) {
-    if (Size - Back < 0) return false;
-    Pos = Size - Back;
-    return true;
-  }
-  std::string Read(int64_t N) {
-    std::string S = Pos >= Size ? std::string() : F.substr(std::size_t(Pos), std::size_t(N));
-    Pos += int64_t(S.size());
-    return S;
-  }
-  std::string Long(std::string_view Data, std::size_t Ofs) {
-    std::string Ext(Data.substr(0, 250));
-    std::string Value;
-    if (Id3Valid) {
-      std::string Short = FieldText(std::string_view(F).substr(F.size() - 128 + Ofs, 30));
-      Value = !Ext.empty() && FieldText(std::string_view(Ext).substr(0, 30)) == Short ? Ext : Short;
-    }
-    return Value.size() <= 30 ? std::string() : Value;
-  }
-
-  bool Version2() {
-    R.Ver = 2;
-    if (!SeekEnd(143)) return false;
-    R.Start = Pos;
-    std::string S = Read(6);
-    if (S.size() < 6) return false;
-    int64_t TagSize = ValueOf(S);
-    if (TagSize < 9) return false;
-    if (!SeekEnd(143 + TagSize)) return false;
-    R.Start = Pos;
-    std::string B = Read(11);
-    if (B.size() < 11 || UpperStr(B) != "LYRICSBEGIN") {
-      SeekEnd(143);
-      R.Start = Pos;
-      return false;
-    }
-    // Whole only when every header is three letters and five digits and the
-    // fields end exactly at the size field; else the size field is the start.
-    auto NotWhole = [this] {
-      SeekEnd(143);
-      R.Start = Pos;
-      FieldsBroken = true;
-      return false;
-    };
-    auto Letter = [](char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 'z'); };
-    auto Digit = [](char C) { return C >= '0' && C <= '9'; };
-    for (int64_t Consumed = 0; Consumed < TagSize - 11;) {
-      if (Consumed + 8 > TagSize - 11) return NotWhole();
-      std::string H = Read(8);
-      if (H.size() < 8) return NotWhole();
-      Consumed += 8;
-      for (int I = 0; I < 8; ++I)
-        if (!(I < 3 ? Letter(H[I]) : Digit(H[I]))) return NotWhole();
-      int Index = FieldIndex(UpperStr(H.substr(0, 3)));
-      int32_t N = ValueOf(H.substr(3, 5));
-      if (N <= 0) continue;
-      if (Consumed + N > TagSize - 11) return NotWhole();
-      std::string D = Read(N);
-      if (D.size() < std::size_t(N)) return NotWhole();
-      Consumed += N;
-      switch (Index) {
-        case 2:
-          SplitLines(D, R.Lyrics);
-          break;
-        case 3:
-          SplitLines(D, R.Info);
-          break;
-        case 4:
-          R.Author = D.substr(0, 250);
-          break;
-        case 5:
-          R.ExtAlbum = Long(D, 63);
-          break;
-        case 6:
-          R.ExtArtist = Long(D, 33);
-          break;
-        case 7:
-          R.ExtTitle = Long(D, 3);
-          break;
-        case 8:
-          SplitLines(D, R.Images);
-          for (auto& L : R.Images) L = ImageItem(L);
-          break;
-      }
-    }
-    return true;
-  }
-
-  bool Version1() {
-    int64_t Avail = Size - 128, Window = Avail < 5111 ? Avail : 5100;
-    if (Window <= 0 || !SeekEnd(Window + 128)) return false;
-    R.Start = Pos;
-    std::string Block = Read(Window);
-    std::size_t J = Block.find("LYRICSBEGIN");
-    if (J == std::string::npos || int64_t(J) > Window - 11) {
-      R.Start = Size - 137;
-      return false;
-    }
-    R.Ver = 1;
-    SplitLines(Block.substr(0, std::size_t(Window - 9)).substr(J + 11), R.Lyrics);
-    R.Start += int64_t(J);
-    return true;
-  }
-
-  const std::string& F;
-  int64_t Size;
-  int64_t Pos = 0;
-  TResult R;
-
- public:
-  bool Id3Valid = false;
-  bool FieldsBroken = false;  // the start marker was found, the fields were not whole
 };
 
 // Generates damaged and whole tag areas from pieces.
@@ -260,7 +97,7 @@ class TGen {
 
 class ReaderModel : public TempDirTest {};
 
-TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
+TEST_F(ReaderModel, MatchesThePlainReadingOnGeneratedTagAreas) {
   TGen Gen(20240531);
   const std::string P = PathOf("t.mp3");
   int Mismatches = 0;
@@ -268,8 +105,9 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
   for (int Case = 0; Case < 4000 && Mismatches < 5; ++Case) {
     const std::string F = Gen.File();
     WriteBytes(P, F);
-    TModel Model(F);
-    TResult Want = Model.Run();
+    const tagmodel::TTail Model = tagmodel::ReadTail(F);
+    const TResult Want{Model.Whole,  Model.Lyrics3Ver, Model.AreaStart, Model.Lyrics,    Model.Info,
+                       Model.Images, Model.Author,     Model.ExtTitle,  Model.ExtArtist, Model.ExtAlbum};
     const int64_t Size = int64_t(F.size());
     ++Kinds[Want.Ver == 2              ? (Want.Result          ? "v2 whole"
                                           : Model.FieldsBroken ? "v2 fields not whole"
@@ -293,12 +131,13 @@ TEST_F(ReaderModel, MatchesSeekAndReadOnGeneratedTagAreas) {
     Got.ExtAlbum = T.ExtAlbum();
     // The whole-track read: the same, taken only with an ID3v1 tag.
     TTrackTags Tags;
-    EXPECT_EQ(ReadTrackTags(T, Tags), Model.Id3Valid) << "case " << Case;
+    EXPECT_EQ(ReadTrackTags(T, Tags), Model.HasID3) << "case " << Case;
     TResult Whole{Want.Result, Tags.Lyrics3Ver, Tags.TagStart, Tags.Lyrics,    Tags.Info,
                   Tags.Images, Tags.Author,     Tags.ExtTitle, Tags.ExtArtist, Tags.ExtAlbum};
     TResult Nothing;
     Nothing.Result = Want.Result;
-    EXPECT_EQ(Whole, Model.Id3Valid ? Want : Nothing) << "case " << Case;
+    EXPECT_EQ(Whole, Model.HasID3 ? Want : Nothing) << "case " << Case;
+    EXPECT_EQ(Tags, tagmodel::TrackTagsOf(Model)) << "case " << Case;
     if (!(Got == Want)) {
       ++Mismatches;
       ADD_FAILURE() << "case " << Case << ": size " << F.size() << ", result " << Got.Result << "/" << Want.Result
