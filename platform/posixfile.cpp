@@ -1,5 +1,6 @@
 #include "platform/posixfile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -7,35 +8,34 @@
 #include <unistd.h>
 #include <utility>
 
+struct TFaultState {
+  std::function<TFaultAction(const TFaultCall&)> Hook;
+  TFaultState* Outer;
+  int Changes = 0, Writes = 0, Reads = 0;
+};
+
 namespace {
 
 TFileIoCounters GCounters;
-std::function<bool(int)> GWriteFaultHook;
-int GWriteCallIndex = 0;
-bool GWriteFaultPartial = false;
-std::function<int(TFileOp, int)> GFileFaultHook;
-int GFileCallIndex = 0;
-std::function<bool(int)> GReadFaultHook;
-int GReadCallIndex = 0;
+std::atomic<TFaultState*> GFault{nullptr};  // the innermost guard's hook
 
-// Asks a fault hook about its next call; a refused call fails with EIO.
-bool HookAllows(const std::function<bool(int)>& Hook, int& CallIndex) {
-  if (!Hook) return true;
-  if (Hook(++CallIndex)) return true;
-  errno = EIO;
-  return false;
+// Asks the fault hook about a call of Op; sets errno when the call must fail.
+TFaultAction AskFault(TFileOp Op) {
+  TFaultState* S = GFault.load(std::memory_order_acquire);
+  if (!S) return kFaultGoOn;
+  TFaultCall Call{Op, 0, 0};
+  if (Op == TFileOp::Read) {
+    Call.Index = ++S->Reads;
+  } else {
+    Call.Index = ++S->Changes;
+    if (Op == TFileOp::Write || Op == TFileOp::Truncate) Call.WriteIndex = ++S->Writes;
+  }
+  const TFaultAction Action = S->Hook(Call);
+  if (Action.Error != 0) errno = Action.Error;
+  return Action;
 }
 
-// Asks both hooks about a changing call; a refused call fails with errno set.
-bool OpAllowed(TFileOp Op) {
-  if ((Op == TFileOp::Write || Op == TFileOp::Truncate) && !HookAllows(GWriteFaultHook, GWriteCallIndex)) return false;
-  if (!GFileFaultHook) return true;
-  const int Err = GFileFaultHook(Op, ++GFileCallIndex);
-  if (Err == 0) return true;
-  errno = Err;
-  return false;
-}
-bool ReadAllowed() { return HookAllows(GReadFaultHook, GReadCallIndex); }
+bool OpAllowed(TFileOp Op) { return AskFault(Op).Error == 0; }
 
 // Largest single transfer; keeps every count within ssize_t.
 constexpr std::size_t kMaxChunk = std::size_t(1) << 30;
@@ -113,7 +113,7 @@ int64_t FileReadAt(int Fd, void* Buffer, std::size_t Count, int64_t Offset) {
     errno = EINVAL;
     return -1;
   }
-  if (!ReadAllowed()) return -1;
+  if (!OpAllowed(TFileOp::Read)) return -1;
   auto* P = static_cast<char*>(Buffer);
   std::size_t Done = 0;
   while (Done < Count) {
@@ -140,9 +140,9 @@ bool FileWriteAt(int Fd, const void* Buffer, std::size_t Count, int64_t Offset) 
   std::size_t Stop = Count;  // a failing write stops here, then fails
   bool Fails = false;
   int Err = 0;
-  if (!OpAllowed(TFileOp::Write)) {
-    if (!GWriteFaultPartial) return false;
-    Err = errno;
+  if (const TFaultAction Fault = AskFault(TFileOp::Write); Fault.Error != 0) {
+    if (!Fault.Partial) return false;
+    Err = Fault.Error;
     Fails = true;
     Stop = Count / 2;
   }
@@ -258,21 +258,12 @@ TFileIoCounters FileIoCounters() { return GCounters; }
 
 void ResetFileIoCounters() { GCounters = TFileIoCounters{}; }
 
-void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook) {
-  GWriteFaultHook = std::move(Hook);
-  GWriteCallIndex = 0;
-  GWriteFaultPartial = false;
+TFaultGuard::TFaultGuard(std::function<TFaultAction(const TFaultCall&)> Hook)
+    : State(new TFaultState{std::move(Hook), GFault.load(std::memory_order_relaxed)}) {
+  GFault.store(State, std::memory_order_release);
 }
 
-void SetWriteFaultPartial(bool Partial) { GWriteFaultPartial = Partial; }
-
-void SetFileFaultHook(std::function<int(TFileOp Op, int CallIndex)> Hook) {
-  GFileFaultHook = std::move(Hook);
-  GFileCallIndex = 0;
-  if (!GFileFaultHook) GWriteFaultPartial = false;
-}
-
-void SetReadFaultHook(std::function<bool(int CallIndex)> Hook) {
-  GReadFaultHook = std::move(Hook);
-  GReadCallIndex = 0;
+TFaultGuard::~TFaultGuard() {
+  GFault.store(State->Outer, std::memory_order_release);
+  delete State;
 }

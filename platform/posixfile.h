@@ -87,28 +87,45 @@ struct TFileIoCounters {
 TFileIoCounters FileIoCounters();
 void ResetFileIoCounters();
 
-// Asked before each write or truncate call, numbered from 1 since the hook was
-// set; false makes that call fail with EIO.
-void SetWriteFaultHook(std::function<bool(int CallIndex)> Hook);  // empty function clears it
-// With Partial, a write the hook fails first writes the first half of its
-// bytes, as a disk that fills up midway would. Cleared with the hook.
-void SetWriteFaultPartial(bool Partial);
+// The calls a fault hook is asked about: every changing call of a save is
+// among them, and reads. Copy: a range copied between files; Meta: mode,
+// owner or extended attributes set; Read: a FileReadAt call.
+enum class TFileOp { Write, Truncate, Sync, Create, Remove, Copy, Rename, Meta, Read };
 
-// The changing calls a fault hook can fail: every one of a save is among them.
-// Copy: a range copied between files; Meta: mode, owner or extended
-// attributes set.
-enum class TFileOp { Write, Truncate, Sync, Create, Remove, Copy, Rename, Meta };
+// One call as a fault hook sees it. Each count runs from 1 since the hook was
+// set, over calls of its own kind.
+struct TFaultCall {
+  TFileOp Op;
+  int Index;       // Read: among reads; any other: among the changing calls
+  int WriteIndex;  // Write and Truncate: among writes and truncates; else 0
+};
 
-// Asked before each changing call (write, truncate, sync, create, remove),
-// numbered from 1 since the hook was set. It returns 0 to let the call run, or
-// the error number the call then fails with (a test may also end the process
-// here). A write it fails writes the first half of its bytes first when
-// SetWriteFaultPartial is on. Independent of SetWriteFaultHook.
-void SetFileFaultHook(std::function<int(TFileOp Op, int CallIndex)> Hook);  // empty clears it
-// Asks the hooks about a changing call that the file layer's other files make;
-// false with errno set when the call must fail.
+// What the call then does: runs (Error 0), or fails with the error number
+// Error; a write failed with Partial first writes the first half of its
+// bytes, as a disk that fills up midway would.
+struct TFaultAction {
+  int Error = 0;
+  bool Partial = false;
+};
+inline constexpr TFaultAction kFaultGoOn{};
+
+struct TFaultState;
+
+// Sets a fault hook for the guard's lifetime: it is asked before each call
+// TFileOp names and answers what the call does (a test may also end the
+// process there). Guards nest: the hook set before comes back, with its
+// counts, when the inner guard ends. With no hook set a call costs one load.
+class TFaultGuard {
+ public:
+  explicit TFaultGuard(std::function<TFaultAction(const TFaultCall&)> Hook);
+  ~TFaultGuard();
+  TFaultGuard(const TFaultGuard&) = delete;
+  TFaultGuard& operator=(const TFaultGuard&) = delete;
+
+ private:
+  TFaultState* State;
+};
+
+// Asks the fault hook about a changing call that the file layer's other files
+// make; false with errno set when the call must fail.
 bool FileOpAllowed(TFileOp Op);
-
-// Asked before each FileReadAt call, numbered from 1 since the hook was set;
-// false makes that call fail with EIO.
-void SetReadFaultHook(std::function<bool(int CallIndex)> Hook);  // empty function clears it

@@ -1,6 +1,7 @@
 // The preferences dialog: its components, pre-fill and read-back, the font
 // and colour choices through the dialog seam, the web link, and "Add Now".
 #include "common/fakeui.h"
+#include "common/faults.h"
 #include "dialogs/edsetup.h"
 #include "platform/desktopentry.h"
 #include "platform/posixfile.h"
@@ -228,9 +229,10 @@ TEST_F(SetupShell, AValueThatCannotBeWrittenIsReportedAndTheDialogStays) {
     TRegistry Reg(TRootKey::ClassesRoot);  // ".mp3" there, without a class
     ASSERT_TRUE(Reg.OpenKey("\\.mp3", true));
   }
-  SetWriteFaultHook([](int) { return false; });
-  F.Button1Click();
-  SetWriteFaultHook({});
+  {
+    TFaultGuard Guard(faults::FailWrite(0));
+    F.Button1Click();
+  }
   ASSERT_EQ(Fake.Messages.size(), 1u);
   EXPECT_EQ(Fake.Messages[0].Kind, ui::TMsgKind::Error);
   EXPECT_TRUE(Fake.Messages[0].Text.contains(QStringLiteral(".mp3"))) << Fake.Messages[0].Text.toStdString();

@@ -2,6 +2,7 @@
 // over a real file in a temporary data folder.
 #include "platform/posixfile.h"
 #include "platform/registry.h"
+#include "common/faults.h"
 #include "common/xdgenv.h"
 
 #include <QDir>
@@ -120,10 +121,11 @@ TEST_F(RegistryFile, FailedWriteThrowsAndKeepsTheOldFile) {
   const std::string Before = ReadWhole(File);
   TRegistry Reg(File);
   ASSERT_TRUE(Reg.OpenKey("\\.mp3", false));
-  SetWriteFaultHook([](int) { return false; });
-  EXPECT_THROW(Reg.WriteDefault("new"), ERegistryError);
-  EXPECT_FALSE(Reg.OpenKey("\\Created", true));  // creating a key writes too
-  SetWriteFaultHook({});
+  {
+    TFaultGuard Guard(faults::FailWrite(0));
+    EXPECT_THROW(Reg.WriteDefault("new"), ERegistryError);
+    EXPECT_FALSE(Reg.OpenKey("\\Created", true));  // creating a key writes too
+  }
   EXPECT_EQ(ReadWhole(File), Before);
   ASSERT_TRUE(Reg.OpenKey("\\.mp3", false));
   EXPECT_EQ(Reg.ReadDefault(), "old");

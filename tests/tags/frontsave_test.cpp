@@ -32,7 +32,6 @@ class FrontSave : public TempDirTest {
   }
   void TearDown() override {
     SetJournalReporter({});
-    SetFileFaultHook({});
     TempDirTest::TearDown();
   }
 
@@ -229,18 +228,22 @@ TEST_F(FrontSave, FailuresLeaveTheTrackAndNothingElse) {
   const std::string Bytes = Audio + OldTail;
   const std::string P = Make("t.mp3", Bytes);
   int Calls = 0;
-  SetFileFaultHook([&](TFileOp, int) { return ++Calls, 0; });
-  ASSERT_TRUE(Save(P));
-  SetFileFaultHook({});
+  {
+    TFaultGuard Count([&](const TFaultCall&) { return ++Calls, kFaultGoOn; });
+    ASSERT_TRUE(Save(P));
+  }
   const std::string After = ReadBytes(P);
   for (int N = 1; N <= Calls; ++N) {
     for (const int Err : {ENOSPC, EIO}) {
       SCOPED_TRACE(std::to_string(N) + (Err == ENOSPC ? " ENOSPC" : " EIO"));
       WriteBytes(P, Bytes);
       TFileOp Failed{};
-      SetFileFaultHook([&](TFileOp Op, int Call) { return Call == N ? (Failed = Op, Err) : 0; });
-      const bool Ok = Save(P);
-      SetFileFaultHook({});
+      bool Ok;
+      {
+        TFaultGuard Fail(
+            [&](const TFaultCall& C) { return C.Index == N ? (Failed = C.Op, TFaultAction{Err}) : kFaultGoOn; });
+        Ok = Save(P);
+      }
       const std::string Now = ReadBytes(P);
       // Failing the last folder sync leaves the save standing.
       EXPECT_TRUE(Ok ? Now == After : Now == Bytes);

@@ -120,7 +120,6 @@ class JournalReplayTest : public TempDirTest {
   }
   void TearDown() override {
     SetJournalReporter({});
-    SetFileFaultHook({});
     TempDirTest::TearDown();
   }
 
@@ -256,15 +255,16 @@ TEST_F(JournalReplayTest, JournalsThatDoNotBelongAreRemovedUntouched) {
 // first open of the next program finds it.
 TEST_F(JournalReplayTest, StateFolderWhenTheTracksFolderRefuses) {
   bool Refused = false;
-  SetFileFaultHook([&Refused](TFileOp Op, int) {
-    if (Op != TFileOp::Create || Refused) return 0;
-    Refused = true;
-    return EACCES;
-  });
   const TTailJournal J = JournalOf(Track);
   TJournalHandle H;
-  ASSERT_TRUE(JournalWrite(J, true, H));
-  SetFileFaultHook({});
+  {
+    TFaultGuard RefuseOnce([&Refused](const TFaultCall& C) {
+      if (C.Op != TFileOp::Create || Refused) return kFaultGoOn;
+      Refused = true;
+      return TFaultAction{EACCES};
+    });
+    ASSERT_TRUE(JournalWrite(J, true, H));
+  }
   JournalRelease(H);
   EXPECT_EQ(H.Path, JournalFallbackPath(J.Track));
   EXPECT_FALSE(fs::exists(PathOf(".t.mp3-vmjournal")));
@@ -403,9 +403,9 @@ TEST_F(JournalReplayTest, OpenedForReadingOnlyNothingIsWritten) {
 TEST_F(JournalReplayTest, TerminationWaitsForTheSave) {
   const pid_t Pid = ::fork();
   if (Pid == 0) {
-    SetFileFaultHook([](TFileOp Op, int) {
-      if (Op == TFileOp::Truncate) ::raise(SIGTERM);
-      return 0;
+    TFaultGuard Stop([](const TFaultCall& C) {
+      if (C.Op == TFileOp::Truncate) ::raise(SIGTERM);
+      return kFaultGoOn;
     });
     TMP3TagWriteFile T;
     T.SetFileName(Track);

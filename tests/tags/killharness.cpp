@@ -165,6 +165,17 @@ int Wait(pid_t Pid) {
   return Status;
 }
 
+// What a save's cut call does: a signal (SIGKILL ends the save there, the
+// others are handled after it), or a failure (ENOSPC, EIO) after which a
+// write has written half its bytes, as on a disk that fills up midway.
+TFaultAction CutBy(const std::string& How) {
+  if (How == "SIGKILL") ::raise(SIGKILL);
+  if (How == "SIGTERM") ::raise(SIGTERM);
+  if (How == "SIGINT") ::raise(SIGINT);
+  if (How == "SIGHUP") ::raise(SIGHUP);
+  return {How == "ENOSPC" ? ENOSPC : How == "EIO" ? EIO : 0, true};
+}
+
 struct TStats {
   long Saves = 0, Killed = 0, Before = 0, After = 0, Damaged = 0, JournalsLeft = 0, Replayed = 0;
 };
@@ -263,24 +274,17 @@ class THarness {
       if (Grew != Grow) std::fprintf(stderr, "round %d: the tag did not %s\n", R, Grow ? "grow" : "fit");
       int Calls = 0;
       WriteBytes(Ref, Before);
-      SetFileFaultHook([&](TFileOp, int) { return ++Calls, 0; });
-      SaveInProcess(Ref, T, Sync, nullptr, &Lines);
-      SetFileFaultHook({});
+      {
+        TFaultGuard Count([&](const TFaultCall&) { return ++Calls, kFaultGoOn; });
+        SaveInProcess(Ref, T, Sync, nullptr, &Lines);
+      }
       for (int N = 1; N <= Calls; ++N) {
         for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
           const std::string H = How;
           WriteBytes(Track, Before);
           const pid_t Pid = ::fork();
           if (Pid == 0) {
-            SetFileFaultHook([N, H](TFileOp, int Call) {
-              if (Call != N) return 0;
-              if (H == "SIGKILL") ::raise(SIGKILL);
-              if (H == "SIGTERM") ::raise(SIGTERM);
-              if (H == "SIGINT") ::raise(SIGINT);
-              if (H == "SIGHUP") ::raise(SIGHUP);
-              return H == "ENOSPC" ? ENOSPC : H == "EIO" ? EIO : 0;
-            });
-            SetWriteFaultPartial(true);
+            TFaultGuard Cut([N, H](const TFaultCall& C) { return C.Index == N ? CutBy(H) : kFaultGoOn; });
             TMP3TagWriteFile::TSaveError Error{};
             const bool Ok = SaveInProcess(Track, T, Sync, &Error, &Lines);
             ::_exit(Ok ? 0 : Error == TMP3TagWriteFile::TSaveError::Pending ? 3 : 1);
@@ -403,9 +407,9 @@ class THarness {
     const std::string Kind = Fallback ? "steps fallback " : "steps ";
     // The first create is the journal beside the track.
     auto Refuse = [Fallback](TFileOp Op, bool& Created) {
-      if (!Fallback || Op != TFileOp::Create || Created) return 0;
+      if (!Fallback || Op != TFileOp::Create || Created) return kFaultGoOn;
       Created = true;
-      return EACCES;
+      return TFaultAction{EACCES};
     };
     for (int R = 0; R < Rounds; ++R) {
       const TTrackTags T = MakeTag(R % 2 == 0, R);
@@ -414,12 +418,13 @@ class THarness {
       int Calls = 0;  // the save's changing calls, counted on the copy
       WriteBytes(Ref, Before);
       bool CountCreated = false;
-      SetFileFaultHook([&](TFileOp Op, int) {
-        ++Calls;
-        return Refuse(Op, CountCreated);
-      });
-      SaveInProcess(Ref, T, Sync);
-      SetFileFaultHook({});
+      {
+        TFaultGuard Count([&](const TFaultCall& C) {
+          ++Calls;
+          return Refuse(C.Op, CountCreated);
+        });
+        SaveInProcess(Ref, T, Sync);
+      }
       for (int N = 1; N <= Calls; ++N) {
         for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
           const std::string H = How;
@@ -427,16 +432,10 @@ class THarness {
           const pid_t Pid = ::fork();
           if (Pid == 0) {
             bool Created = false;
-            SetFileFaultHook([N, H, &Created, &Refuse](TFileOp Op, int Call) {
-              if (const int Err = Refuse(Op, Created)) return Err;
-              if (Call != N) return 0;
-              if (H == "SIGKILL") ::raise(SIGKILL);
-              if (H == "SIGTERM") ::raise(SIGTERM);
-              if (H == "SIGINT") ::raise(SIGINT);
-              if (H == "SIGHUP") ::raise(SIGHUP);
-              return H == "ENOSPC" ? ENOSPC : H == "EIO" ? EIO : 0;
+            TFaultGuard Cut([N, H, &Created, &Refuse](const TFaultCall& C) {
+              if (const TFaultAction Refused = Refuse(C.Op, Created); Refused.Error != 0) return Refused;
+              return C.Index == N ? CutBy(H) : kFaultGoOn;
             });
-            SetWriteFaultPartial(true);
             TMP3TagWriteFile::TSaveError Error{};
             const bool Ok = SaveInProcess(Track, T, Sync, &Error);
             ::_exit(Ok ? 0 : Error == TMP3TagWriteFile::TSaveError::Pending ? 3 : 1);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/faults.h"
 #include "platform/posixfile.h"
 #include "support/codepage.h"
 #include "support/strutil.h"
@@ -311,14 +312,13 @@ TEST_F(LrcImport, ReadErrorThrows) {
     for (int Fail = 1; Fail <= 3; ++Fail) {  // the first, second and last block
       TMP3TagFile T;
       TStrings Lyrics, Info;
-      SetReadFaultHook([Fail](int Call) { return Call != Fail; });
+      TFaultGuard Guard(faults::FailRead(Fail));
       try {
         T.ImportLRC(PathOf("song.lrc"), &Lyrics, &Info);
         ADD_FAILURE() << "read " << Fail << " failed unnoticed";
       } catch (const EInOutError& E) {
         EXPECT_EQ(E.ErrorCode(), EIO);
       }
-      SetReadFaultHook({});
     }
   }
 }

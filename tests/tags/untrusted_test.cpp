@@ -30,7 +30,6 @@ class UntrustedTest : public TempDirTest {
   }
   void TearDown() override {
     SetJournalReporter({});
-    SetFileFaultHook({});
     TMP3TagFile::SetLockTimeout(2000);
     TempDirTest::TearDown();
   }
@@ -112,13 +111,14 @@ TEST_F(UntrustedTest, JournalLeavesFoldersOthersCanWrite) {
     // Where the journal is while the track is written.
     bool InStateFolder = false;
     int Writes = 0;
-    SetFileFaultHook([&](TFileOp Op, int) {
-      if (Op == TFileOp::Write && ++Writes == 2) InStateFolder = fs::exists(JournalFallbackPath(Track));
-      return 0;
-    });
-    TMP3TagWriteFile T;
-    EXPECT_TRUE(Save(Track, T)) << T.LastSaveDetail();
-    SetFileFaultHook({});
+    {
+      TFaultGuard Look([&](const TFaultCall& C) {
+        if (C.Op == TFileOp::Write && ++Writes == 2) InStateFolder = fs::exists(JournalFallbackPath(Track));
+        return kFaultGoOn;
+      });
+      TMP3TagWriteFile T;
+      EXPECT_TRUE(Save(Track, T)) << T.LastSaveDetail();
+    }
     EXPECT_TRUE(InStateFolder);
     EXPECT_EQ(fs::exists(fs::symlink_status(Beside)), R.PlantedStays);
     EXPECT_FALSE(fs::exists(JournalFallbackPath(Track)));
@@ -261,13 +261,14 @@ TEST_F(UntrustedTest, FileMovedOntoTheNameDuringTheSaveIsCaught) {
   ASSERT_TRUE(T.HeldIdentity(Read));
   T.SetExpectedIdentity(&Read);
   int Writes = 0;
-  SetFileFaultHook([&](TFileOp Op, int) {
-    if (Op == TFileOp::Write && ++Writes == 2) fs::rename(Moved, Track);  // just before the track's write
-    return 0;
-  });
-  T.SetID3Title("new");
-  EXPECT_FALSE(T.WriteLyrics3({"x"}, {}, {}, 2));
-  SetFileFaultHook({});
+  {
+    TFaultGuard Move([&](const TFaultCall& C) {
+      if (C.Op == TFileOp::Write && ++Writes == 2) fs::rename(Moved, Track);  // just before the track's write
+      return kFaultGoOn;
+    });
+    T.SetID3Title("new");
+    EXPECT_FALSE(T.WriteLyrics3({"x"}, {}, {}, 2));
+  }
   EXPECT_EQ(T.LastSaveError(), E::Changed);
   EXPECT_TRUE(SameBytes(ReadBytes(Track), Theirs));
   EXPECT_FALSE(fs::exists(JournalBesidePath(Track)));

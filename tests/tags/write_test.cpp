@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "common/faults.h"
 #include "platform/posixfile.h"
 #include "platform/tailjournal.h"
 #include "tagfixture.h"
@@ -495,15 +496,13 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     const TLoaded Read = LoadAll(Path);
     // Count the save's own write and truncate calls.
     int Calls = 0;
-    SetWriteFaultHook([&](int) {
-      ++Calls;
-      return true;
-    });
     TLoaded L = Read;
     L.Lyrics = {"[00:01]new", "lines"};
     L.Author = "Someone";
-    ASSERT_TRUE(SaveAll(Path, L));
-    SetWriteFaultHook({});
+    {
+      TFaultGuard Count([&](const TFaultCall& C) { return Calls += C.WriteIndex != 0, kFaultGoOn; });
+      ASSERT_TRUE(SaveAll(Path, L));
+    }
     ASSERT_EQ(Calls, 3) << R.Name;  // the journal, the tag area, the cut
 
     for (bool Partial : {false, true}) {
@@ -512,10 +511,10 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
         SCOPED_TRACE(std::string(R.Name) + ", failing call " + std::to_string(Fail) +
                      (Partial ? " after writing half" : ""));
         WriteBytes(Path, Before);
-        SetWriteFaultHook([Fail](int Call) { return Fail != 0 && Call != Fail; });
-        SetWriteFaultPartial(Partial);
-        EXPECT_FALSE(SaveAll(Path, L));
-        SetWriteFaultHook({});
+        {
+          TFaultGuard Guard(faults::FailWrite(Fail, Partial));
+          EXPECT_FALSE(SaveAll(Path, L));
+        }
         EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
         EXPECT_EQ(LoadAll(Path), Read);
       }
@@ -525,20 +524,19 @@ TEST_F(WriteTest, FailedWriteLeavesTheFileAsItWas) {
     // fails and writes nothing (it must not append a second tag area).
     int Reads = 0;
     WriteBytes(Path, Before);
-    SetReadFaultHook([&](int) {
-      ++Reads;
-      return true;
-    });
-    ASSERT_TRUE(SaveAll(Path, L));
-    SetReadFaultHook({});
+    {
+      TFaultGuard Count([&](const TFaultCall& C) { return Reads += C.Op == TFileOp::Read, kFaultGoOn; });
+      ASSERT_TRUE(SaveAll(Path, L));
+    }
     ASSERT_GE(Reads, 1) << R.Name;
     for (int Fail = 1; Fail <= Reads; ++Fail) {
       SCOPED_TRACE(std::string(R.Name) + ", failing read " + std::to_string(Fail));
       WriteBytes(Path, Before);
       ResetFileIoCounters();
-      SetReadFaultHook([Fail](int Call) { return Call != Fail; });
-      EXPECT_FALSE(SaveAll(Path, L));
-      SetReadFaultHook({});
+      {
+        TFaultGuard Guard(faults::FailRead(Fail));
+        EXPECT_FALSE(SaveAll(Path, L));
+      }
       EXPECT_EQ(FileIoCounters().WriteCalls, 0u);
       EXPECT_TRUE(SameBytes(ReadBytes(Path), Before));
     }
@@ -581,18 +579,19 @@ TEST_F(WriteTest, WriteId3V1Table) {
     WriteBytes(P, R.Old);  // a failed write puts the old bytes back
     for (int Fail = 1; Fail <= 2; ++Fail) {
       for (bool Partial : {false, true}) {
-        SetWriteFaultHook([Fail](int Call) { return Call != Fail; });
-        SetWriteFaultPartial(Partial);
-        EXPECT_FALSE(T.WriteID3V1Tag());
-        SetWriteFaultHook({});
+        {
+          TFaultGuard Guard(faults::FailWrite(Fail, Partial));
+          EXPECT_FALSE(T.WriteID3V1Tag());
+        }
         EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old)) << Fail << (Partial ? " after writing half" : "");
       }
     }
     // A read error hides whether a tag is there: nothing is written.
     if (R.Old.size() >= 128) {
-      SetReadFaultHook([](int) { return false; });
-      EXPECT_FALSE(T.WriteID3V1Tag());
-      SetReadFaultHook({});
+      {
+        TFaultGuard Guard(faults::FailRead(0));
+        EXPECT_FALSE(T.WriteID3V1Tag());
+      }
       EXPECT_TRUE(SameBytes(ReadBytes(P), R.Old));
     }
   }
