@@ -23,18 +23,8 @@ using namespace id3test;
 const TStrings Lyrics3Lines = {"[00:01]one", "[00:02]two"};
 const std::vector<std::string> Lrc = {"[00:01.20]one", "[00:02.40]two"};
 
-class FrontSave : public TempDirTest {
+class FrontSave : public JournalDirTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
-    SetJournalReporter([this](const std::string& T) { Reports.push_back(T); });
-  }
-  void TearDown() override {
-    SetJournalReporter({});
-    TempDirTest::TearDown();
-  }
-
   // A save of the Lyrics3 tag with (With) or without the ID3v2 lyrics.
   bool Save(const std::string& Path, bool With = true, TMP3TagWriteFile* Rec = nullptr) {
     TMP3TagWriteFile Own;
@@ -75,7 +65,6 @@ class FrontSave : public TempDirTest {
 
   TMP3TagWriteFile::TSaveError Error{};
   std::string Detail;
-  std::vector<std::string> Reports;
   const std::string Audio = MpegAudio(200);
   const std::string OldTail = V2({Field("LYR", "old\r\n")}) + Id3("old");
 };

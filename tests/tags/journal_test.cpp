@@ -107,20 +107,14 @@ TEST(JournalFormat, Names) {
 }
 
 // A track with a save cut short, and the journal of that save.
-class JournalReplayTest : public TempDirTest {
+class JournalReplayTest : public JournalDirTest {
  protected:
   void SetUp() override {
-    TempDirTest::SetUp();
-    ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
-    SetJournalReporter([this](const std::string& T) { Reports.push_back(T); });
+    JournalDirTest::SetUp();
     Track = Make("t.mp3", Audio(6000) + V2({Field("LYR", std::string(300, 'o'))}) + Id3("old"));
     Before = ReadBytes(Track);
     NewArea = V2({Field("IND", "10"), Field("LYR", "new\r\n")}) + Id3("new");
     After = Audio(6000) + NewArea;
-  }
-  void TearDown() override {
-    SetJournalReporter({});
-    TempDirTest::TearDown();
   }
 
   TTailJournal JournalOf(const std::string& Path) {
@@ -152,7 +146,6 @@ class JournalReplayTest : public TempDirTest {
   }
 
   std::string Track, Before, NewArea, After;
-  std::vector<std::string> Reports;
 };
 
 TEST_F(JournalReplayTest, TheNextOpenCompletesTheSaveFromEveryState) {

@@ -12,8 +12,10 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/tagbytes.h"
+#include "platform/tailjournal.h"
 #include "tags/tags.h"
 
 namespace tagtest {
@@ -98,6 +100,24 @@ class TempDirTest : public ::testing::Test {
   std::string PathOf(const std::string& Name) const { return (Dir / Name).string(); }
 
   fs::path Dir;
+};
+
+// A temporary folder whose "state" sub-folder is the state folder (where a
+// journal goes that the track's folder refuses); reports of journals found
+// are kept in Reports.
+class JournalDirTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
+    SetJournalReporter([this](const std::string& T) { Reports.push_back(T); });
+  }
+  void TearDown() override {
+    SetJournalReporter({});
+    TempDirTest::TearDown();
+  }
+
+  std::vector<std::string> Reports;
 };
 
 }  // namespace tagtest

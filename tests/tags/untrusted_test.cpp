@@ -21,24 +21,17 @@ using E = TMP3TagWriteFile::TSaveError;
 
 constexpr uid_t kOtherUser = 65534;  // nobody
 
-class UntrustedTest : public TempDirTest {
+class UntrustedTest : public JournalDirTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ::setenv("XDG_STATE_HOME", (Dir / "state").c_str(), 1);
-    SetJournalReporter([this](const std::string& T) { Reports.push_back(T); });
-  }
   void TearDown() override {
-    SetJournalReporter({});
     TMP3TagFile::SetLockTimeout(2000);
-    TempDirTest::TearDown();
+    JournalDirTest::TearDown();
   }
   bool Save(const std::string& Path, TMP3TagWriteFile& T) {
     T.SetFileName(Path);
     T.SetID3Title("new");
     return T.WriteLyrics3({"la"}, {}, {}, 2);
   }
-  std::vector<std::string> Reports;
 };
 
 // Only MPEG audio takes a tag: whatever else a name or a link leads to is
