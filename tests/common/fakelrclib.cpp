@@ -1,9 +1,6 @@
 #include "fakelrclib.h"
-#include "socketpause.h"
+#include "serversocket.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
 #include <openssl/sha.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -14,8 +11,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <stdexcept>
 
 using json = nlohmann::json;
 
@@ -148,21 +143,7 @@ std::string TFakeLrclib::TRequest::Header(const std::string& Name) const {
 }
 
 TFakeLrclib::TFakeLrclib(int Workers) {
-  // Requests to this server never go through a proxy of the environment.
-  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-  FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in Addr{};
-  Addr.sin_family = AF_INET;
-  Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t Len = sizeof Addr;
-  const int One = 1;
-  ::setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &One, sizeof One);
-  if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr) != 0 ||
-      ::listen(FListen, 256) != 0 || ::getsockname(FListen, reinterpret_cast<sockaddr*>(&Addr), &Len) != 0 ||
-      ::pipe2(FWake, O_CLOEXEC) != 0)
-    throw std::runtime_error("fake LRCLIB: no socket");
-  FPort = ntohs(Addr.sin_port);
+  FListen = ListenOnLoopback(256, FPort, FWake, "fake LRCLIB");
   for (int I = 0; I < std::max(1, Workers); ++I) FWorkers.emplace_back([this] { Work(); });
   FAcceptor = std::thread([this] { Accept(); });
 }
@@ -361,28 +342,11 @@ bool TFakeLrclib::TakeScript(const std::string& Path, TScript& Out) {
 }
 
 void TFakeLrclib::Handle(int Fd) {
-  std::string Data;
-  char Buf[8192];
-  while (Data.find("\r\n\r\n") == std::string::npos) {
-    if (!Wait(Fd, POLLIN, 10000)) return;
-    const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
-    if (N <= 0) return;
-    Data.append(Buf, static_cast<std::size_t>(N));
-    if (Data.size() > (1 << 20)) return;
-  }
   TRequest R;
-  const std::size_t HeadEnd = Data.find("\r\n\r\n");
-  R.Head = Data.substr(0, HeadEnd + 2);
-  R.Body = Data.substr(HeadEnd + 4);
+  if (!ReadRequest(
+          Fd, [this, Fd] { return Wait(Fd, POLLIN, 10000); }, 1 << 22, R.Head, R.Body))
+    return;
   R.At = std::chrono::steady_clock::now();
-  const std::size_t Length =
-      std::min<std::size_t>(std::strtoul(R.Header("Content-Length").c_str(), nullptr, 10), 1 << 22);
-  while (R.Body.size() < Length) {
-    if (!Wait(Fd, POLLIN, 10000)) return;
-    const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
-    if (N <= 0) return;
-    R.Body.append(Buf, static_cast<std::size_t>(N));
-  }
   const std::size_t A = R.Head.find(' '), B = R.Head.find(' ', A + 1);
   R.Method = R.Head.substr(0, A);
   R.Target = R.Head.substr(A + 1, B - A - 1);

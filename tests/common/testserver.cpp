@@ -1,36 +1,17 @@
 #include "common/testserver.h"
-#include "socketpause.h"
+#include "serversocket.h"
 
 #include "common/testpages.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <stdexcept>
 
 TTestServer::TTestServer() {
-  // Requests to this server never go through a proxy of the environment.
-  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-  ::setenv("NO_PROXY", "127.0.0.1,localhost", 1);
-  FListen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in Addr{};
-  Addr.sin_family = AF_INET;
-  Addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  Addr.sin_port = 0;
-  socklen_t Len = sizeof Addr;
-  if (FListen < 0 || ::bind(FListen, reinterpret_cast<sockaddr*>(&Addr), sizeof Addr) != 0 ||
-      ::listen(FListen, 16) != 0 || ::getsockname(FListen, reinterpret_cast<sockaddr*>(&Addr), &Len) != 0 ||
-      ::pipe2(FWake, O_CLOEXEC) != 0)
-    throw std::runtime_error("test server: no socket");
-  FPort = ntohs(Addr.sin_port);
+  FListen = ListenOnLoopback(16, FPort, FWake, "test server");
   FThread = std::thread([this] { Run(); });
 }
 
@@ -195,13 +176,6 @@ void TTestServer::Run() {
 
 namespace {
 
-std::size_t ContentLength(const std::string& Head) {
-  std::string Lower = Head;
-  for (char& C : Lower) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
-  const std::size_t P = Lower.find("\r\ncontent-length:");
-  return P == std::string::npos ? 0 : std::strtoul(Head.c_str() + P + 17, nullptr, 10);
-}
-
 const char* Reason(int Status) {
   switch (Status) {
     case 200:
@@ -230,23 +204,10 @@ const char* Reason(int Status) {
 }  // namespace
 
 void TTestServer::Handle(int Fd) {
-  std::string Head;
-  char Buf[4096];
-  while (Head.find("\r\n\r\n") == std::string::npos) {
-    if (!Wait(Fd, POLLIN)) return;
-    const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
-    if (N <= 0) return;
-    Head.append(Buf, static_cast<std::size_t>(N));
-  }
-  std::string Body = Head.substr(Head.find("\r\n\r\n") + 4);
-  Head.resize(Head.find("\r\n\r\n") + 2);
-  const std::size_t Length = std::min<std::size_t>(ContentLength(Head), 1 << 20);
-  while (Body.size() < Length) {
-    if (!Wait(Fd, POLLIN)) return;
-    const ssize_t N = ::recv(Fd, Buf, sizeof Buf, 0);
-    if (N <= 0) return;
-    Body.append(Buf, static_cast<std::size_t>(N));
-  }
+  std::string Head, Body;
+  if (!ReadRequest(
+          Fd, [this, Fd] { return Wait(Fd, POLLIN); }, 1 << 20, Head, Body))
+    return;
   // "GET /target HTTP/1.1"
   const std::size_t A = Head.find(' ');
   const std::size_t B = Head.find(' ', A + 1);
