@@ -38,31 +38,6 @@ std::string Decode(const std::string& S) {
   return R;
 }
 
-const char* Reason(int Status) {
-  switch (Status) {
-    case 200:
-      return "OK";
-    case 201:
-      return "Created";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 400:
-      return "Bad Request";
-    case 404:
-      return "Not Found";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    case 503:
-      return "Service Unavailable";
-    default:
-      return "Status";
-  }
-}
-
 std::string Error(int Status, const std::string& Name, const std::string& Message) {
   return json{{"message", Message}, {"name", Name}, {"statusCode", Status}}.dump();
 }
@@ -343,9 +318,8 @@ bool TFakeLrclib::TakeScript(const std::string& Path, TScript& Out) {
 
 void TFakeLrclib::Handle(int Fd) {
   TRequest R;
-  if (!ReadRequest(
-          Fd, [this, Fd] { return Wait(Fd, POLLIN, 10000); }, 1 << 22, R.Head, R.Body))
-    return;
+  const auto Readable = [this, Fd] { return Wait(Fd, POLLIN, 10000); };
+  if (!ReadRequest(Fd, Readable, 1 << 22, R.Head, R.Body)) return;
   R.At = std::chrono::steady_clock::now();
   const std::size_t A = R.Head.find(' '), B = R.Head.find(' ', A + 1);
   R.Method = R.Head.substr(0, A);
@@ -390,7 +364,7 @@ void TFakeLrclib::Handle(int Fd) {
     GCounted = false;
   }
   const std::string Head =
-      "HTTP/1.1 " + std::to_string(Answer.Status) + " " + Reason(Answer.Status) +
+      "HTTP/1.1 " + std::to_string(Answer.Status) + " " + HttpReason(Answer.Status) +
       "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(Answer.Body.size()) + "\r\n" +
       Answer.Headers + "Connection: close\r\n\r\n";
   if (S.Kind == TScript::TKind::Trickle) {

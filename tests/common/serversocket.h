@@ -1,7 +1,7 @@
 // What both local test servers (the page server and the fake LRCLIB service)
-// do with their sockets: listen on the loopback address, read a request and
-// pause on a client. Each server has a stop flag and a wake-up pipe that end
-// its waits.
+// do with their sockets: listen on the loopback address, read a request, name
+// an answer's status and pause on a client. Each server has a stop flag and a
+// wake-up pipe that end its waits.
 #pragma once
 
 #include <arpa/inet.h>
@@ -72,6 +72,38 @@ bool ReadRequest(int Fd, TReadable Readable, std::size_t MaxBody, std::string& H
   while (Body.size() < Length)
     if (!More(Body)) return false;
   return true;
+}
+
+// The reason phrase of an answer's status line.
+inline const char* HttpReason(int Status) {
+  switch (Status) {
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 404:
+      return "Not Found";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
 }
 
 // A server's pause on one client: true when Time passed; false when the

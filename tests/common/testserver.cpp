@@ -174,40 +174,10 @@ void TTestServer::Run() {
   }
 }
 
-namespace {
-
-const char* Reason(int Status) {
-  switch (Status) {
-    case 200:
-      return "OK";
-    case 301:
-      return "Moved Permanently";
-    case 302:
-      return "Found";
-    case 303:
-      return "See Other";
-    case 307:
-      return "Temporary Redirect";
-    case 308:
-      return "Permanent Redirect";
-    case 404:
-      return "Not Found";
-    case 429:
-      return "Too Many Requests";
-    case 500:
-      return "Internal Server Error";
-    default:
-      return "Status";
-  }
-}
-
-}  // namespace
-
 void TTestServer::Handle(int Fd) {
   std::string Head, Body;
-  if (!ReadRequest(
-          Fd, [this, Fd] { return Wait(Fd, POLLIN); }, 1 << 20, Head, Body))
-    return;
+  const auto Readable = [this, Fd] { return Wait(Fd, POLLIN); };
+  if (!ReadRequest(Fd, Readable, 1 << 20, Head, Body)) return;
   // "GET /target HTTP/1.1"
   const std::size_t A = Head.find(' ');
   const std::size_t B = Head.find(' ', A + 1);
@@ -226,7 +196,7 @@ void TTestServer::Handle(int Fd) {
     Route.Status = 404;
   }
   const auto Header = [&Route](std::size_t Length) {
-    return "HTTP/1.1 " + std::to_string(Route.Status) + " " + Reason(Route.Status) +
+    return "HTTP/1.1 " + std::to_string(Route.Status) + " " + HttpReason(Route.Status) +
            "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(Length) + "\r\n" + Route.Headers +
            "Connection: close\r\n\r\n";
   };
