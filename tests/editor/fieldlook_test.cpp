@@ -1,7 +1,7 @@
 // How the track fields look as drawn: disabled fields look disabled, every
 // field (the genre list too) shows the configured background, and the genre
 // list opens 15 rows high.
-#include "editortest.h"
+#include "tracktest.h"
 
 #include "controls/edit.h"
 #include "controls/memo.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using edtest::EditorTest;
+using edtest::TrackTest;
 
 // The colour a field is drawn with inside its frame, away from text: the
 // field shows no text, its middle is its background.
@@ -29,18 +29,8 @@ void Empty(TEditForm& F) {
   F.Genre->setCurrentIndex(-1);
 }
 
-class FieldLookTest : public EditorTest {
+class FieldLookTest : public TrackTest {
  protected:
-  QString Track;
-  void SetUp() override {
-    EditorTest::SetUp();
-    Track = Path("song.mp3");
-    edtest::MakeTrack(Track);
-  }
-  void TearDown() override {
-    if (Form) Form->Modified = false;
-    EditorTest::TearDown();
-  }
   void ShowTagPage() {
     ShowActive();
     Form->NB->setCurrentWidget(Form->TagPage);

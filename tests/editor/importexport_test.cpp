@@ -1,5 +1,5 @@
 // Text and LRC import and export through the Lyrics menu.
-#include "editortest.h"
+#include "tracktest.h"
 
 #include "controls/edit.h"
 #include "controls/memo.h"
@@ -9,20 +9,13 @@
 
 namespace {
 
-using edtest::EditorTest;
+using edtest::TrackTest;
 
-class ImportExportTest : public EditorTest {
+class ImportExportTest : public TrackTest {
  protected:
-  QString Track;
   void SetUp() override {
-    EditorTest::SetUp();
-    Track = Path("song.mp3");
-    edtest::MakeTrack(Track);
+    TrackTest::SetUp();
     Start({Track});
-  }
-  void TearDown() override {
-    if (Form) Form->Modified = false;
-    EditorTest::TearDown();
   }
 };
 

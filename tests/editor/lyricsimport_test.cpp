@@ -1,7 +1,7 @@
 // Imports into the lyrics box through the Lyrics menu: limits (size, type,
 // length, long lines), one undo step, the Other Info page kept, and what a
 // downloaded LRC file brings (offset, word stamps).
-#include "editortest.h"
+#include "tracktest.h"
 
 #include "controls/edit.h"
 #include "controls/memo.h"
@@ -14,20 +14,13 @@
 
 namespace {
 
-using edtest::EditorTest;
+using edtest::TrackTest;
 
-class LyricsImportTest : public EditorTest {
+class LyricsImportTest : public TrackTest {
  protected:
-  QString Track;
   void SetUp() override {
-    EditorTest::SetUp();
-    Track = Path("song.mp3");
-    edtest::MakeTrack(Track);
+    TrackTest::SetUp();
     Start({Track});
-  }
-  void TearDown() override {
-    if (Form) Form->Modified = false;
-    EditorTest::TearDown();
   }
   // Imports Name through the text or the LRC command.
   void Import(const QString& Name, bool Lrc) {

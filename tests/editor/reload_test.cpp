@@ -1,6 +1,6 @@
 // File / Reload (F5) and the Reload offered when a save finds the track
 // changed by another program.
-#include "editortest.h"
+#include "tracktest.h"
 
 #include "controls/edit.h"
 #include "controls/memo.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-using edtest::EditorTest;
+using edtest::TrackTest;
 
 const char* const kChanged = "File Changed since read ! Can't save changes !";
 const char* const kDiscard = "ID Tag or Lyrics of current Track changed ! Discard the changes and reload ?";
@@ -22,19 +22,13 @@ TTrackTags Tagged(const char* Title, const char* Lyrics) {
   return T;
 }
 
-class ReloadTest : public EditorTest {
+class ReloadTest : public TrackTest {
  protected:
-  QString Track;
   void SetUp() override {
-    EditorTest::SetUp();
-    Track = Path("song.mp3");
+    TrackTest::SetUp();
     const TTrackTags T = Tagged("First", "[00:01]first words");
     edtest::MakeTrack(Track, &T);
     Start({Track});
-  }
-  void TearDown() override {
-    if (Form) Form->Modified = false;
-    EditorTest::TearDown();
   }
   // Another program saves the track.
   void ChangeOnDisk() {
