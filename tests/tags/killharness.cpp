@@ -260,6 +260,53 @@ class THarness {
     return After.substr(static_cast<std::size_t>(L.Size) + FrontAudio.size());
   }
 
+  // A save of T (with the ID3v2 lyrics Front, when given) cut at each of its
+  // changing calls in turn, every way (see CutBy), each in a child process;
+  // the calls are counted on the reference copy first. With RefuseJournal the
+  // track's folder refuses the journal (its first create), as a folder without
+  // write permission would.
+  void CutAtEveryCall(const std::string& Kind, int Round, const TTrackTags& T, const std::vector<std::string>* Front,
+                      bool RefuseJournal, const std::string& Before, const std::string& After) {
+    auto Refuse = [RefuseJournal](TFileOp Op, bool& Created) {
+      if (!RefuseJournal || Op != TFileOp::Create || Created) return kFaultGoOn;
+      Created = true;
+      return TFaultAction{EACCES};
+    };
+    int Calls = 0;
+    WriteBytes(Ref, Before);
+    bool CountCreated = false;
+    {
+      TFaultGuard Count([&](const TFaultCall& C) {
+        ++Calls;
+        return Refuse(C.Op, CountCreated);
+      });
+      SaveInProcess(Ref, T, Sync, nullptr, Front);
+    }
+    for (int N = 1; N <= Calls; ++N) {
+      for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
+        const std::string H = How;
+        WriteBytes(Track, Before);
+        const pid_t Pid = ::fork();
+        if (Pid == 0) {
+          bool Created = false;
+          TFaultGuard Cut([N, H, &Created, &Refuse](const TFaultCall& C) {
+            if (const TFaultAction Refused = Refuse(C.Op, Created); Refused.Error != 0) return Refused;
+            return C.Index == N ? CutBy(H) : kFaultGoOn;
+          });
+          TMP3TagWriteFile::TSaveError Error{};
+          const bool Ok = SaveInProcess(Track, T, Sync, &Error, Front);
+          ::_exit(Ok ? 0 : Error == TMP3TagWriteFile::TSaveError::Pending ? 3 : 1);
+        }
+        const int St = Wait(Pid);
+        Stats[Kind + H].Killed += WIFSIGNALED(St);
+        // A failed save must leave the old tag; one reported saved, the new one.
+        const int Rc = WIFEXITED(St) ? WEXITSTATUS(St) : -1;
+        Check(Kind + H, Before, After, "round " + std::to_string(Round) + ", call " + std::to_string(N), Rc == 1,
+              Rc == 0);
+      }
+    }
+  }
+
   // Front saves cut at every changing call, as in Steps.
   void FrontSteps(int Rounds) {
     std::string Tail;
@@ -272,30 +319,7 @@ class THarness {
       const std::string After = AfterInProcess(Before, T, &Lines);
       const bool Grew = ParseID3v2Lyrics(After).Size != ParseID3v2Lyrics(Before).Size;
       if (Grew != Grow) std::fprintf(stderr, "round %d: the tag did not %s\n", R, Grow ? "grow" : "fit");
-      int Calls = 0;
-      WriteBytes(Ref, Before);
-      {
-        TFaultGuard Count([&](const TFaultCall&) { return ++Calls, kFaultGoOn; });
-        SaveInProcess(Ref, T, Sync, nullptr, &Lines);
-      }
-      for (int N = 1; N <= Calls; ++N) {
-        for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
-          const std::string H = How;
-          WriteBytes(Track, Before);
-          const pid_t Pid = ::fork();
-          if (Pid == 0) {
-            TFaultGuard Cut([N, H](const TFaultCall& C) { return C.Index == N ? CutBy(H) : kFaultGoOn; });
-            TMP3TagWriteFile::TSaveError Error{};
-            const bool Ok = SaveInProcess(Track, T, Sync, &Error, &Lines);
-            ::_exit(Ok ? 0 : Error == TMP3TagWriteFile::TSaveError::Pending ? 3 : 1);
-          }
-          const int St = Wait(Pid);
-          Stats[Kind + H].Killed += WIFSIGNALED(St);
-          const int Rc = WIFEXITED(St) ? WEXITSTATUS(St) : -1;
-          Check(Kind + H, Before, After, "round " + std::to_string(R) + ", call " + std::to_string(N), Rc == 1,
-                Rc == 0);
-        }
-      }
+      CutAtEveryCall(Kind, R, T, &Lines, false, Before, After);
       Tail = TailOf(After);
     }
   }
@@ -405,50 +429,11 @@ class THarness {
   // write permission would), which then goes to the state folder.
   void Steps(int Rounds, bool Fallback = false) {
     const std::string Kind = Fallback ? "steps fallback " : "steps ";
-    // The first create is the journal beside the track.
-    auto Refuse = [Fallback](TFileOp Op, bool& Created) {
-      if (!Fallback || Op != TFileOp::Create || Created) return kFaultGoOn;
-      Created = true;
-      return TFaultAction{EACCES};
-    };
     for (int R = 0; R < Rounds; ++R) {
       const TTrackTags T = MakeTag(R % 2 == 0, R);
       const std::string Before = ReadBytes(Track);
       const std::string After = AfterInProcess(Before, T);
-      int Calls = 0;  // the save's changing calls, counted on the copy
-      WriteBytes(Ref, Before);
-      bool CountCreated = false;
-      {
-        TFaultGuard Count([&](const TFaultCall& C) {
-          ++Calls;
-          return Refuse(C.Op, CountCreated);
-        });
-        SaveInProcess(Ref, T, Sync);
-      }
-      for (int N = 1; N <= Calls; ++N) {
-        for (const char* How : {"SIGKILL", "SIGTERM", "SIGINT", "SIGHUP", "ENOSPC", "EIO"}) {
-          const std::string H = How;
-          WriteBytes(Track, Before);
-          const pid_t Pid = ::fork();
-          if (Pid == 0) {
-            bool Created = false;
-            TFaultGuard Cut([N, H, &Created, &Refuse](const TFaultCall& C) {
-              if (const TFaultAction Refused = Refuse(C.Op, Created); Refused.Error != 0) return Refused;
-              return C.Index == N ? CutBy(H) : kFaultGoOn;
-            });
-            TMP3TagWriteFile::TSaveError Error{};
-            const bool Ok = SaveInProcess(Track, T, Sync, &Error);
-            ::_exit(Ok ? 0 : Error == TMP3TagWriteFile::TSaveError::Pending ? 3 : 1);
-          }
-          const int St = Wait(Pid);
-          const bool Killed = WIFSIGNALED(St);
-          Stats[Kind + H].Killed += Killed;
-          // A failed save must leave the old tag; one reported saved, the new one.
-          const int Rc = WIFEXITED(St) ? WEXITSTATUS(St) : -1;
-          Check(Kind + H, Before, After, "round " + std::to_string(R) + ", call " + std::to_string(N), Rc == 1,
-                Rc == 0);
-        }
-      }
+      CutAtEveryCall(Kind, R, T, nullptr, Fallback, Before, After);
       // File-size limits: just below the new end, below both ends, and (for a
       // smaller tag) between them, where the save fits.
       std::vector<std::size_t> Lims = {After.size() - 1, std::min(Before.size(), After.size()) - 1};
