@@ -74,7 +74,7 @@ void AddExtrasOptions(CLI::App& Cmd, Extras& X, bool Set) {
   auto* Lrc = Cmd.add_flag("--lrc-file", X.LrcFile,
                            Set ? "Also write the lyrics to the .lrc file beside the track (UTF-8), for players "
                                  "that load one"
-                               : "Also write them to the .lrc file beside the track (see set)");
+                               : "Also write the lyrics to the .lrc file beside the track (see set)");
   Cmd.add_flag("--force", X.Force, "With --lrc-file, replace a .lrc file that holds other lyrics")->needs(Lrc);
 }
 
