@@ -1,5 +1,6 @@
 #include "editor/signals.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -24,8 +25,8 @@ void OnSignal(int Signal) {
 
 void WatchEndSignals(std::function<void()> OnEnd) {
   if (EndPipe[0] >= 0 || ::pipe2(EndPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  // Lives as long as the program: the notifier reads the pipe in the loop.
-  auto* Notifier = new QSocketNotifier(EndPipe[0], QSocketNotifier::Read);
+  // Lives as long as the application: the notifier reads the pipe in the loop.
+  auto* Notifier = new QSocketNotifier(EndPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(Notifier, &QSocketNotifier::activated, Notifier, [OnEnd = std::move(OnEnd)] {
     static bool Ended = false;
     char Bytes[16];
