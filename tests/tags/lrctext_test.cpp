@@ -36,6 +36,20 @@ struct ParseRow {
   TStampFraction Fraction = TStampFraction::Cut;
 };
 
+template <std::size_t N>
+void ExpectParsed(const ParseRow (&Rows)[N]) {
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TLRCParseOptions Options;
+    Options.Fraction = R.Fraction;
+    const TLRCText Got = ParseLRC(R.Text, Options);
+    EXPECT_EQ(Got.Artist, R.Want.Artist);
+    EXPECT_EQ(Got.Title, R.Want.Title);
+    EXPECT_EQ(Got.Info, R.Want.Info);
+    EXPECT_EQ(Got.Lyrics, R.Want.Lyrics);
+  }
+}
+
 TEST(LrcText, ParseLRC) {
   const std::string Long(300, 'n');
   using F = TStampFraction;
@@ -87,16 +101,7 @@ TEST(LrcText, ParseLRC) {
        {"Caf\xC3\xA9", "", {}, {"[00:01]\xC3\xA9t\xC3\xA9"}}},
       {"empty text", "", {}},
   };
-  for (const auto& R : Rows) {
-    SCOPED_TRACE(R.Name);
-    TLRCParseOptions Options;
-    Options.Fraction = R.Fraction;
-    const TLRCText Got = ParseLRC(R.Text, Options);
-    EXPECT_EQ(Got.Artist, R.Want.Artist);
-    EXPECT_EQ(Got.Title, R.Want.Title);
-    EXPECT_EQ(Got.Info, R.Want.Info);
-    EXPECT_EQ(Got.Lyrics, R.Want.Lyrics);
-  }
+  ExpectParsed(Rows);
 }
 
 // "[offset:]" moves every stamp of every lyrics line (a positive one earlier),
@@ -128,15 +133,7 @@ TEST(LrcText, OffsetMovesEveryStamp) {
        "[offset:]\n[offset:+1e3]\n[offset:1234567890]\n[00:05]a",
        {"", "", {}, {"[00:05]a"}}},
   };
-  for (const auto& R : Rows) {
-    SCOPED_TRACE(R.Name);
-    TLRCParseOptions Options;
-    Options.Fraction = R.Fraction;
-    const TLRCText Got = ParseLRC(R.Text, Options);
-    EXPECT_EQ(Got.Artist, R.Want.Artist);
-    EXPECT_EQ(Got.Info, R.Want.Info);
-    EXPECT_EQ(Got.Lyrics, R.Want.Lyrics);
-  }
+  ExpectParsed(Rows);
 }
 
 // Enhanced-LRC word stamps go with the blanks they leave over, counted.
